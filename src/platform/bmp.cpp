@@ -1,0 +1,452 @@
+// BMP bytes to pixels. Every size the file declares is checked against the bytes it really
+// has before anything is allocated or read, so a corrupt file ends in a DecodeError.
+//
+// Choices a reader has to make, made here:
+// - An n-bit mask channel v becomes (v * 255 + (2^n - 1) / 2) / (2^n - 1): the nearest 8-bit
+//   value, so 5-bit 31 and 8-bit 255 are both white and 8-bit channels pass unchanged.
+// - Alpha masks and the spare byte of 32-bit pixels are ignored: pictures are opaque.
+// - A palette index past the palette is refused; so are pixel data, palettes and declared
+//   sizes that do not fit in the file. Only the last row's padding may be missing.
+// - Pixels an RLE stream skips stay black (0x000000), not palette colour 0.
+#include "bmp.h"
+
+#include "bmp_internal.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace bmp {
+namespace {
+
+using internal::PaletteColour;
+
+constexpr std::size_t FileHeaderBytes = 14;
+constexpr std::uint32_t CoreHeaderBytes = 12;  // OS/2 1.x: 16-bit sides, 3-byte palette entries
+constexpr std::uint32_t InfoHeaderBytes = 40;
+constexpr std::uint32_t V2HeaderBytes = 52;  // info + red, green and blue masks
+constexpr std::uint32_t V3HeaderBytes = 56;  // V2 + alpha mask
+constexpr std::uint32_t V4HeaderBytes = 108;
+constexpr std::uint32_t V5HeaderBytes = 124;
+constexpr std::uint32_t Os2MinHeaderBytes = 16;  // OS/2 2.x may cut its 64-byte header short
+constexpr std::uint32_t Os2MaxHeaderBytes = 64;
+
+// Compression numbers as stored. OS/2 2.x headers give 3 and 4 other meanings.
+constexpr std::uint32_t CompressNone = 0;
+constexpr std::uint32_t CompressRle8 = 1;
+constexpr std::uint32_t CompressRle4 = 2;
+constexpr std::uint32_t CompressBitFields = 3;
+constexpr std::uint32_t CompressJpeg = 4;
+constexpr std::uint32_t CompressPng = 5;
+constexpr std::uint32_t CompressAlphaBitFields = 6;
+constexpr std::uint32_t Os2CompressHuffman = 3;
+constexpr std::uint32_t Os2CompressRle24 = 4;
+
+// 25,400 dpi, beyond any scanner or printer: a larger density means a corrupt header.
+constexpr std::int32_t MaxDensity = 1'000'000;
+
+enum class HeaderKind { Core, Os2, Windows };
+
+enum class Encoding { Indexed, Rle4, Rle8, Rgb24, Masked };
+
+struct Header {
+  HeaderKind kind = HeaderKind::Windows;  // which family of info header the file has
+  std::uint32_t file_bytes = 0;           // declared size of the whole file
+  std::uint32_t header_bytes = 0;         // size of the info header
+  std::uint32_t pixel_offset = 0;         // where the pixel data starts in the file
+  std::int64_t width = 0;                 // pixels in a row, as stored
+  std::int64_t height = 0;                // rows, as stored; negative when rows run top-down
+  std::uint16_t planes = 0;               // always 1 in a valid file
+  std::uint16_t bits = 0;                 // bits per pixel
+  std::uint32_t compression = 0;          // as stored; 0 when the header has no such field
+  std::uint32_t image_bytes = 0;          // declared size of the pixel data, 0 when not given
+  std::int32_t x_density = 0;             // pixels per metre across, 0 when not given
+  std::int32_t y_density = 0;             // pixels per metre down, 0 when not given
+  std::uint32_t colours_used = 0;         // palette entries; 0 means all the bit count allows
+};
+
+// One colour channel of a masked pixel.
+struct Channel {
+  std::uint32_t mask = 0;   // the channel's bits within the pixel
+  int shift = 0;            // position of the mask's lowest bit
+  std::uint64_t range = 1;  // largest value of the channel: 2^(bits in mask) - 1
+};
+
+struct Channels {
+  Channel red;    // bits of red in the pixel
+  Channel green;  // bits of green in the pixel
+  Channel blue;   // bits of blue in the pixel
+};
+
+std::string Hex(std::uint32_t value) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    text += digits[(value >> shift) & 0xF];
+  }
+  return text;
+}
+
+void Need(std::span<const std::uint8_t> data, std::size_t offset, std::size_t bytes) {
+  if (offset > data.size() || data.size() - offset < bytes) {
+    throw DecodeError("the file ends inside its header");
+  }
+}
+
+std::uint16_t U16(std::span<const std::uint8_t> data, std::size_t offset) {
+  Need(data, offset, 2);
+  return static_cast<std::uint16_t>(data[offset] | data[offset + 1] << 8);
+}
+
+std::uint32_t U32(std::span<const std::uint8_t> data, std::size_t offset) {
+  Need(data, offset, 4);
+  return static_cast<std::uint32_t>(U16(data, offset)) |
+         static_cast<std::uint32_t>(U16(data, offset + 2)) << 16;
+}
+
+std::int32_t I32(std::span<const std::uint8_t> data, std::size_t offset) {
+  return static_cast<std::int32_t>(U32(data, offset));
+}
+
+HeaderKind KindOfHeader(std::uint32_t header_bytes) {
+  switch (header_bytes) {
+    case CoreHeaderBytes:
+      return HeaderKind::Core;
+    case InfoHeaderBytes:
+    case V2HeaderBytes:
+    case V3HeaderBytes:
+    case V4HeaderBytes:
+    case V5HeaderBytes:
+      return HeaderKind::Windows;
+    default:
+      break;
+  }
+  if (header_bytes >= Os2MinHeaderBytes && header_bytes <= Os2MaxHeaderBytes &&
+      header_bytes % 2 == 0) {
+    return HeaderKind::Os2;
+  }
+  throw DecodeError("unknown header size " + std::to_string(header_bytes));
+}
+
+// Reads the file header and the info header. A shortened OS/2 2.x header leaves its missing
+// fields 0, which is what they mean.
+Header ReadHeader(std::span<const std::uint8_t> data) {
+  if (data.size() < 2 || data[0] != 'B' || data[1] != 'M') {
+    throw DecodeError("not a BMP file (it does not start with \"BM\")");
+  }
+  Header header;
+  header.file_bytes = U32(data, 2);
+  header.pixel_offset = U32(data, 10);
+  header.header_bytes = U32(data, FileHeaderBytes);
+  header.kind = KindOfHeader(header.header_bytes);
+  Need(data, FileHeaderBytes, header.header_bytes);
+  const std::size_t at = FileHeaderBytes + 4;
+  if (header.kind == HeaderKind::Core) {
+    header.width = U16(data, at);
+    header.height = U16(data, at + 2);
+    header.planes = U16(data, at + 4);
+    header.bits = U16(data, at + 6);
+    return header;
+  }
+  header.width = I32(data, at);
+  header.height = I32(data, at + 4);
+  header.planes = U16(data, at + 8);
+  header.bits = U16(data, at + 10);
+  const auto optional_u32 = [&](std::size_t field) {
+    return field + 4 <= FileHeaderBytes + header.header_bytes ? U32(data, field) : 0;
+  };
+  header.compression = optional_u32(at + 12);
+  header.image_bytes = optional_u32(at + 16);
+  header.x_density = static_cast<std::int32_t>(optional_u32(at + 20));
+  header.y_density = static_cast<std::int32_t>(optional_u32(at + 24));
+  header.colours_used = optional_u32(at + 28);
+  return header;
+}
+
+void CheckSides(const Header& header) {
+  if (header.width == 0) {
+    throw DecodeError("width 0");
+  }
+  if (header.width < 0) {
+    throw DecodeError("negative width " + std::to_string(header.width));
+  }
+  if (header.height == 0) {
+    throw DecodeError("height 0");
+  }
+  const std::int64_t rows = header.height < 0 ? -header.height : header.height;
+  if (header.width > MaxSide || rows > MaxSide) {
+    throw DecodeError(std::to_string(header.width) + " x " + std::to_string(rows) +
+                      " pixels is larger than the largest allowed side, " +
+                      std::to_string(MaxSide));
+  }
+  if (header.planes != 1) {
+    throw DecodeError(std::to_string(header.planes) + " planes (a BMP file has 1)");
+  }
+  for (const std::int32_t density : {header.x_density, header.y_density}) {
+    if (density < 0 || density > MaxDensity) {
+      throw DecodeError("impossible pixel density " + std::to_string(density) +
+                        " pixels per metre");
+    }
+  }
+}
+
+bool IsPaletteBitCount(std::uint16_t bits) {
+  return bits == 1 || bits == 2 || bits == 4 || bits == 8;
+}
+
+Encoding UncompressedEncoding(std::uint16_t bits) {
+  if (IsPaletteBitCount(bits)) {
+    return Encoding::Indexed;
+  }
+  if (bits == 24) {
+    return Encoding::Rgb24;
+  }
+  if (bits == 16 || bits == 32) {
+    return Encoding::Masked;
+  }
+  throw DecodeError("unsupported bit count " + std::to_string(bits));
+}
+
+Encoding ChooseEncoding(const Header& header) {
+  const std::uint32_t compression = header.compression;
+  const std::uint16_t bits = header.bits;
+  if (header.kind == HeaderKind::Os2 && compression == Os2CompressHuffman) {
+    throw DecodeError("OS/2 Huffman compression is not supported");
+  }
+  if (header.kind == HeaderKind::Os2 && compression == Os2CompressRle24) {
+    throw DecodeError("OS/2 24-bit RLE compression is not supported");
+  }
+  switch (compression) {
+    case CompressNone:
+      return UncompressedEncoding(bits);
+    case CompressRle8:
+      if (bits != 8) {
+        throw DecodeError("RLE8 compression with " + std::to_string(bits) + " bits per pixel");
+      }
+      return Encoding::Rle8;
+    case CompressRle4:
+      if (bits != 4) {
+        throw DecodeError("RLE4 compression with " + std::to_string(bits) + " bits per pixel");
+      }
+      return Encoding::Rle4;
+    case CompressBitFields:
+    case CompressAlphaBitFields:
+      if (bits != 16 && bits != 32) {
+        throw DecodeError("bit-field masks with " + std::to_string(bits) + " bits per pixel");
+      }
+      return Encoding::Masked;
+    case CompressJpeg:
+      throw DecodeError("embedded JPEG pictures are not supported");
+    case CompressPng:
+      throw DecodeError("embedded PNG pictures are not supported");
+    default:
+      throw DecodeError("unknown compression " + std::to_string(compression));
+  }
+}
+
+bool HasMasks(const Header& header) {
+  return header.kind == HeaderKind::Windows &&
+         (header.compression == CompressBitFields || header.compression == CompressAlphaBitFields);
+}
+
+// A 40-byte header keeps its masks right after it; larger Windows headers hold them inside.
+std::size_t MaskBytesAfterHeader(const Header& header) {
+  if (!HasMasks(header) || header.header_bytes != InfoHeaderBytes) {
+    return 0;
+  }
+  return header.compression == CompressAlphaBitFields ? 16 : 12;
+}
+
+Channel MakeChannel(std::uint32_t mask, std::string_view name, std::uint16_t bits) {
+  if (mask == 0) {
+    throw DecodeError("the " + std::string(name) + " mask is empty");
+  }
+  if (bits < 32 && mask >> bits != 0) {
+    throw DecodeError("the " + std::string(name) + " mask " + Hex(mask) + " is wider than a " +
+                      std::to_string(bits) + "-bit pixel");
+  }
+  const int shift = std::countr_zero(mask);
+  const std::uint32_t value_bits = mask >> shift;
+  if ((value_bits & (value_bits + 1)) != 0) {
+    throw DecodeError("the " + std::string(name) + " mask " + Hex(mask) +
+                      " is not one run of bits");
+  }
+  return {mask, shift, value_bits};
+}
+
+Channels ReadChannels(std::span<const std::uint8_t> data, const Header& header) {
+  std::uint32_t red = 0x7C00;  // 5-5-5, the 16-bit default
+  std::uint32_t green = 0x03E0;
+  std::uint32_t blue = 0x001F;
+  if (HasMasks(header)) {
+    const std::size_t at = FileHeaderBytes + InfoHeaderBytes;
+    red = U32(data, at);
+    green = U32(data, at + 4);
+    blue = U32(data, at + 8);
+  } else if (header.bits == 32) {
+    red = 0x00FF0000;
+    green = 0x0000FF00;
+    blue = 0x000000FF;
+  }
+  if ((red & green) != 0 || (red & blue) != 0 || (green & blue) != 0) {
+    throw DecodeError("the colour masks " + Hex(red) + ", " + Hex(green) + ", " + Hex(blue) +
+                      " overlap");
+  }
+  return {MakeChannel(red, "red", header.bits), MakeChannel(green, "green", header.bits),
+          MakeChannel(blue, "blue", header.bits)};
+}
+
+std::uint32_t Scale(const Channel& channel, std::uint32_t pixel) {
+  const std::uint64_t value = (pixel & channel.mask) >> channel.shift;
+  return static_cast<std::uint32_t>((value * 255 + channel.range / 2) / channel.range);
+}
+
+// The declared palette must fit in the file; the colours used are those that also fit before
+// the pixel data, at most 2^bits of them (OS/2 writers shorten palettes that way).
+std::vector<std::uint32_t> ReadPalette(std::span<const std::uint8_t> data, const Header& header,
+                                       std::size_t palette_offset, Encoding encoding) {
+  const bool indexed = IsPaletteBitCount(header.bits);
+  const std::uint64_t full = indexed ? std::uint64_t{1} << header.bits : 0;
+  const std::uint64_t declared =
+      header.kind == HeaderKind::Core || header.colours_used == 0 ? full : header.colours_used;
+  const std::size_t entry_bytes = header.kind == HeaderKind::Core ? 3 : 4;
+  if (declared * entry_bytes > data.size() - palette_offset) {
+    throw DecodeError("the palette of " + std::to_string(declared) +
+                      " colours does not fit in the file");
+  }
+  if (encoding != Encoding::Indexed && encoding != Encoding::Rle4 && encoding != Encoding::Rle8) {
+    return {};
+  }
+  const std::uint64_t before_pixels = (header.pixel_offset - palette_offset) / entry_bytes;
+  const std::uint64_t count = std::min({declared, full, before_pixels});
+  std::vector<std::uint32_t> palette(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = palette_offset + i * entry_bytes;
+    palette[i] = static_cast<std::uint32_t>(data[at + 2]) << 16 |
+                 static_cast<std::uint32_t>(data[at + 1]) << 8 | data[at];
+  }
+  return palette;
+}
+
+// What the header says lies in the file must be there.
+void CheckFileSizes(const Header& header, std::size_t actual_bytes, std::size_t palette_offset) {
+  if (header.file_bytes > actual_bytes) {
+    throw DecodeError("the file has " + std::to_string(actual_bytes) +
+                      " bytes but its header says " + std::to_string(header.file_bytes));
+  }
+  if (header.pixel_offset < palette_offset) {
+    throw DecodeError("the pixel data offset " + std::to_string(header.pixel_offset) +
+                      " points inside the header");
+  }
+  if (header.pixel_offset > actual_bytes) {
+    throw DecodeError("the pixel data offset " + std::to_string(header.pixel_offset) +
+                      " is past the end of the file");
+  }
+  if (header.image_bytes > actual_bytes - header.pixel_offset) {
+    throw DecodeError("the declared pixel data size " + std::to_string(header.image_bytes) +
+                      " is larger than the " + std::to_string(actual_bytes - header.pixel_offset) +
+                      " bytes after the pixel data offset");
+  }
+}
+
+std::uint32_t IndexAt(std::span<const std::uint8_t> row, std::int64_t x, std::uint16_t bits) {
+  const std::int64_t bit = x * bits;
+  const int shift = 8 - bits - static_cast<int>(bit % 8);
+  return (row[bit / 8] >> shift) & ((1u << bits) - 1);
+}
+
+std::uint32_t ColourAt(std::span<const std::uint8_t> row, std::int64_t x, std::uint16_t bits,
+                       Encoding encoding, std::span<const std::uint32_t> palette,
+                       const Channels& channels) {
+  if (encoding == Encoding::Indexed) {
+    return PaletteColour(palette, IndexAt(row, x, bits));
+  }
+  const std::size_t at = x * (bits / 8);
+  if (encoding == Encoding::Rgb24) {
+    return static_cast<std::uint32_t>(row[at + 2]) << 16 |
+           static_cast<std::uint32_t>(row[at + 1]) << 8 | row[at];
+  }
+  std::uint32_t pixel = row[at] | static_cast<std::uint32_t>(row[at + 1]) << 8;
+  if (bits == 32) {
+    pixel |= static_cast<std::uint32_t>(row[at + 2]) << 16 | static_cast<std::uint32_t>(row[at + 3])
+                                                                 << 24;
+  }
+  return Scale(channels.red, pixel) << 16 | Scale(channels.green, pixel) << 8 |
+         Scale(channels.blue, pixel);
+}
+
+// Where each stored row lies in the pixel data.
+struct RowLayout {
+  std::uint64_t stride = 0;  // bytes from one row to the next, padded to 4
+  std::uint64_t used = 0;    // bytes that hold a row's pixels
+};
+
+RowLayout LayoutRows(std::int64_t width, std::uint16_t bits) {
+  const std::uint64_t row_bits = static_cast<std::uint64_t>(width) * bits;
+  return {(row_bits + 31) / 32 * 4, (row_bits + 7) / 8};
+}
+
+// Only the last row's padding may be missing: some writers drop it.
+void CheckRowsFit(const RowLayout& layout, std::int64_t rows, std::size_t available) {
+  if ((rows - 1) * layout.stride + layout.used > available) {
+    throw DecodeError("the pixel data ends before the last row");
+  }
+}
+
+// Uncompressed rows, which CheckRowsFit has found present.
+void DecodeRows(std::span<const std::uint8_t> pixel_data, const RowLayout& layout,
+                const Header& header, Encoding encoding, std::span<const std::uint32_t> palette,
+                const Channels& channels, Image& image) {
+  const bool top_down = header.height < 0;
+  for (std::int64_t stored = 0; stored < image.height; ++stored) {
+    const auto row = pixel_data.subspan(stored * layout.stride, layout.used);
+    const std::int64_t y = top_down ? stored : image.height - 1 - stored;
+    for (std::int64_t x = 0; x < image.width; ++x) {
+      image.pixels[y * image.width + x] =
+          ColourAt(row, x, header.bits, encoding, palette, channels);
+    }
+  }
+}
+
+}  // namespace
+
+Image Decode(std::span<const std::uint8_t> data) {
+  const Header header = ReadHeader(data);
+  CheckSides(header);
+  const Encoding encoding = ChooseEncoding(header);
+  const bool compressed = encoding == Encoding::Rle4 || encoding == Encoding::Rle8;
+  if (compressed && header.height < 0) {
+    throw DecodeError("compressed pixel data cannot run top-down");
+  }
+  const std::size_t palette_offset =
+      FileHeaderBytes + header.header_bytes + MaskBytesAfterHeader(header);
+  if (palette_offset > data.size()) {
+    throw DecodeError("the colour masks do not fit in the file");
+  }
+  CheckFileSizes(header, data.size(), palette_offset);
+  const Channels channels = encoding == Encoding::Masked ? ReadChannels(data, header) : Channels{};
+  const std::vector<std::uint32_t> palette = ReadPalette(data, header, palette_offset, encoding);
+  const auto pixel_data = data.subspan(header.pixel_offset);
+
+  Image image;
+  image.width = static_cast<std::int32_t>(header.width);
+  image.height = static_cast<std::int32_t>(header.height < 0 ? -header.height : header.height);
+  const std::size_t pixel_count = static_cast<std::size_t>(image.width) * image.height;
+  if (compressed) {
+    image.pixels.assign(pixel_count, 0);
+    const auto kind =
+        encoding == Encoding::Rle4 ? internal::RleKind::FourBit : internal::RleKind::EightBit;
+    internal::DecodeRle(pixel_data, kind, palette, image);
+  } else {
+    const RowLayout layout = LayoutRows(image.width, header.bits);
+    // Before the pixels are allocated, so a short file cannot ask for a large picture.
+    CheckRowsFit(layout, image.height, pixel_data.size());
+    image.pixels.assign(pixel_count, 0);
+    DecodeRows(pixel_data, layout, header, encoding, palette, channels, image);
+  }
+  return image;
+}
+
+}  // namespace bmp
