@@ -1,0 +1,96 @@
+// SDL's events translated into ours and run through Dispatch, one at a time, as DoEvents
+// finds them.
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+
+#include "backend.h"
+#include "platform.h"
+#include "sdl_keys.h"
+#include "sdl_window.h"
+
+namespace {
+
+// Keys delivered down and not yet up, by key code, so that none stays held when the window
+// loses the keyboard.
+std::array<bool, 256> heldKeys{};
+
+void DeliverKey(Event::Kind kind, std::int16_t keyCode, std::int16_t shift) {
+  heldKeys[static_cast<std::uint8_t>(keyCode)] = kind == Event::Kind::KeyDown;
+  Dispatch(Event{.kind = kind, .keyCode = keyCode, .shift = shift});
+}
+
+// A held key repeats as further SDL_KEYDOWNs, delivered as further KeyDowns.
+void OnKey(const SDL_KeyboardEvent& key) {
+  const std::int16_t keyCode = VirtualKeyOf(key.keysym.scancode);
+  if (keyCode == 0) {
+    return;
+  }
+  const auto kind = key.type == SDL_KEYDOWN ? Event::Kind::KeyDown : Event::Kind::KeyUp;
+  DeliverKey(kind, keyCode, ShiftStateOf(key.keysym.mod));
+}
+
+void ReleaseHeldKeys() {
+  const std::int16_t shift = ShiftStateOf(SDL_GetModState());
+  for (std::size_t keyCode = 0; keyCode < heldKeys.size(); ++keyCode) {
+    if (heldKeys[keyCode]) {
+      DeliverKey(Event::Kind::KeyUp, static_cast<std::int16_t>(keyCode), shift);
+    }
+  }
+}
+
+void OnMouseMotion(const SDL_MouseMotionEvent& motion) {
+  Dispatch(Event{.kind = Event::Kind::MouseMove,
+                 .shift = ShiftStateOf(SDL_GetModState()),
+                 .button = ButtonStateOf(motion.state),
+                 .x = static_cast<float>(motion.x),
+                 .y = static_cast<float>(motion.y)});
+}
+
+void OnWindowEvent(const SDL_WindowEvent& window) {
+  switch (window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (TakeClientSize()) {
+        Dispatch(Event{.kind = Event::Kind::Resize});
+      }
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      ReleaseHeldKeys();
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      Dispatch(Event{.kind = Event::Kind::Close});
+      break;
+    default:
+      break;
+  }
+}
+
+void Translate(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      OnKey(event.key);
+      break;
+    case SDL_MOUSEMOTION:
+      OnMouseMotion(event.motion);
+      break;
+    case SDL_WINDOWEVENT:
+      OnWindowEvent(event.window);
+      break;
+    case SDL_QUIT:
+      Dispatch(Event{.kind = Event::Kind::Close});
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void DoEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    Translate(event);
+  }
+}

@@ -1,0 +1,92 @@
+// Starting and ending the process on SDL, its clock, its folder and its fatal reports.
+#include "sdl_program.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "backend.h"
+#include "platform.h"
+#include "sdl_window.h"
+
+namespace {
+
+// Shuts SDL down when it goes: every subsystem started meanwhile goes with it.
+struct SdlSession {
+  SdlSession() = default;
+  SdlSession(const SdlSession&) = delete;
+  SdlSession& operator=(const SdlSession&) = delete;
+  ~SdlSession() { SDL_Quit(); }
+};
+
+std::optional<SdlSession> sdlSession;
+
+struct SdlFree {
+  void operator()(char* text) const { SDL_free(text); }
+};
+
+// The window first, then SDL; safe to call at any point, and more than once.
+void TearDown() {
+  CloseMainWindow();
+  sdlSession.reset();
+}
+
+// A screen to show a message box on: SDL's own stand-in drivers have none.
+bool HasDisplay() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetNumVideoDisplays() < 1) {
+    return false;
+  }
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  return driver != "dummy" && driver != "offscreen";
+}
+
+}  // namespace
+
+int RunProgram() {
+  SDL_SetMainReady();
+  sdlSession.emplace();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    ReportFatalError(std::string("Cannot start SDL video: ") + SDL_GetError());
+  }
+  Form_Load();
+  TearDown();
+  return EXIT_SUCCESS;
+}
+
+void End() {
+  TearDown();
+  std::exit(EXIT_SUCCESS);
+}
+
+void ReportFatalError(const std::string& message) {
+  std::cerr << message << std::endl;
+  const bool showBox = HasDisplay();
+  CloseMainWindow();
+  if (showBox) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvel", message.c_str(), nullptr);
+  }
+  TearDown();
+  std::exit(EXIT_FAILURE);
+}
+
+std::int32_t GetTickCount() {
+  return static_cast<std::int32_t>(SDL_GetTicks());
+}
+
+std::string Application::Path() const {
+  const std::unique_ptr<char, SdlFree> basePath{SDL_GetBasePath()};
+  if (!basePath) {
+    ReportFatalError(std::string("Cannot find the program's folder: ") + SDL_GetError());
+  }
+  std::string path = basePath.get();
+  while (path.size() > 1 && path.back() == PathSeparator) {
+    path.pop_back();
+  }
+  return path;
+}
