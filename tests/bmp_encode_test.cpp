@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,6 +63,20 @@ TEST(BmpEncode, RefusesPicturesNoReaderCouldTakeBack) {
   for (const bmp::Image& image : refused) {
     EXPECT_THROW(bmp::Encode24(image), std::invalid_argument)
         << image.width << " x " << image.height << " with " << image.pixels.size() << " pixels";
+  }
+}
+
+// Every row padding (0 to 3 bytes) and distinct values in every channel of every pixel.
+TEST(BmpEncode, DecodesBackToTheSamePicture) {
+  for (const auto& [width, height] : {std::pair{1, 1}, {2, 3}, {3, 2}, {4, 1}, {5, 4}, {7, 7}}) {
+    bmp::Image image{width, height, {}};
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(width * height); ++i) {
+      image.pixels.push_back((i * 0x3B1F27u + 0x10E0A5u) & 0xFFFFFFu);
+    }
+    const bmp::Image decoded = bmp::Decode(bmp::Encode24(image));
+    EXPECT_EQ(decoded.width, width);
+    EXPECT_EQ(decoded.height, height);
+    EXPECT_EQ(decoded.pixels, image.pixels) << width << " x " << height;
   }
 }
 
