@@ -303,24 +303,22 @@ std::uint32_t Scale(const Channel& channel, std::uint32_t pixel) {
   return static_cast<std::uint32_t>((value * 255 + channel.range / 2) / channel.range);
 }
 
-// The declared palette must fit in the file; the colours used are those that also fit before
-// the pixel data, at most 2^bits of them (OS/2 writers shorten palettes that way).
+// A palette size the header states must fit in the file. The colours used are those that also
+// lie before the pixel data, at most 2^bits of them: OS/2 writers shorten palettes that way.
 std::vector<std::uint32_t> ReadPalette(std::span<const std::uint8_t> data, const Header& header,
                                        std::size_t palette_offset, Encoding encoding) {
-  const bool indexed = IsPaletteBitCount(header.bits);
-  const std::uint64_t full = indexed ? std::uint64_t{1} << header.bits : 0;
-  const std::uint64_t declared =
-      header.kind == HeaderKind::Core || header.colours_used == 0 ? full : header.colours_used;
+  const std::uint64_t full = IsPaletteBitCount(header.bits) ? std::uint64_t{1} << header.bits : 0;
   const std::size_t entry_bytes = header.kind == HeaderKind::Core ? 3 : 4;
-  if (declared * entry_bytes > data.size() - palette_offset) {
-    throw DecodeError("the palette of " + std::to_string(declared) +
+  const std::uint64_t stated = header.colours_used;  // 0 in core headers, which have no field
+  if (stated * entry_bytes > data.size() - palette_offset) {
+    throw DecodeError("the palette of " + std::to_string(stated) +
                       " colours does not fit in the file");
   }
   if (encoding != Encoding::Indexed && encoding != Encoding::Rle4 && encoding != Encoding::Rle8) {
     return {};
   }
   const std::uint64_t before_pixels = (header.pixel_offset - palette_offset) / entry_bytes;
-  const std::uint64_t count = std::min({declared, full, before_pixels});
+  const std::uint64_t count = std::min({stated == 0 ? full : stated, full, before_pixels});
   std::vector<std::uint32_t> palette(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = palette_offset + i * entry_bytes;

@@ -22,8 +22,8 @@ class RleDecoder {
   void Run() {
     while (true) {
       if (stream_.size() - next_ < 2) {
-        if (y_ >= image_.height) {
-          return;  // every row is complete; the end-of-bitmap marker is a formality
+        if (AllRowsWritten()) {
+          return;  // the end-of-bitmap marker is a formality after the last pixel
         }
         throw DecodeError("compressed pixel data ends before the end-of-bitmap marker");
       }
@@ -84,6 +84,10 @@ class RleDecoder {
     if (x_ > image_.width || y_ > image_.height) {
       throw DecodeError("a delta moves past the edge of the image");
     }
+  }
+
+  bool AllRowsWritten() const {
+    return y_ >= image_.height || (y_ == image_.height - 1 && x_ == image_.width);
   }
 
   void CheckRunFits(std::int64_t count) const {
