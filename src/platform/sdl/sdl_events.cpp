@@ -16,6 +16,11 @@ namespace {
 // loses the keyboard.
 std::array<bool, 256> heldKeys{};
 
+// Shift, Ctrl and Alt as of the last key event translated. SDL's own modifier state has
+// already moved on to the end of the queue, so a mouse move queued before a key press would
+// otherwise carry that key.
+std::int16_t shiftState = 0;
+
 void DeliverKey(Event::Kind kind, std::int16_t keyCode, std::int16_t shift) {
   heldKeys[static_cast<std::uint8_t>(keyCode)] = kind == Event::Kind::KeyDown;
   Dispatch(Event{.kind = kind, .keyCode = keyCode, .shift = shift});
@@ -24,25 +29,27 @@ void DeliverKey(Event::Kind kind, std::int16_t keyCode, std::int16_t shift) {
 // A held key repeats as further SDL_KEYDOWNs, delivered as further KeyDowns.
 void OnKey(const SDL_KeyboardEvent& key) {
   const std::int16_t keyCode = VirtualKeyOf(key.keysym.scancode);
+  shiftState = ShiftStateOf(key.keysym.mod);
   if (keyCode == 0) {
     return;
   }
   const auto kind = key.type == SDL_KEYDOWN ? Event::Kind::KeyDown : Event::Kind::KeyUp;
-  DeliverKey(kind, keyCode, ShiftStateOf(key.keysym.mod));
+  DeliverKey(kind, keyCode, shiftState);
 }
 
+// Without the keyboard no key is down, modifiers included.
 void ReleaseHeldKeys() {
-  const std::int16_t shift = ShiftStateOf(SDL_GetModState());
+  shiftState = 0;
   for (std::size_t keyCode = 0; keyCode < heldKeys.size(); ++keyCode) {
     if (heldKeys[keyCode]) {
-      DeliverKey(Event::Kind::KeyUp, static_cast<std::int16_t>(keyCode), shift);
+      DeliverKey(Event::Kind::KeyUp, static_cast<std::int16_t>(keyCode), shiftState);
     }
   }
 }
 
 void OnMouseMotion(const SDL_MouseMotionEvent& motion) {
   Dispatch(Event{.kind = Event::Kind::MouseMove,
-                 .shift = ShiftStateOf(SDL_GetModState()),
+                 .shift = shiftState,
                  .button = ButtonStateOf(motion.state),
                  .x = static_cast<float>(motion.x),
                  .y = static_cast<float>(motion.y)});
