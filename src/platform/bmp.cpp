@@ -223,18 +223,19 @@ Encoding ChooseEncoding(const Header& header) {
       return UncompressedEncoding(bits);
     case CompressRle8:
       if (bits != 8) {
-        throw DecodeError("RLE8 compression with " + std::to_string(bits) + " bits per pixel");
+        throw DecodeError("RLE8 compression needs 8 bits per pixel, not " + std::to_string(bits));
       }
       return Encoding::Rle8;
     case CompressRle4:
       if (bits != 4) {
-        throw DecodeError("RLE4 compression with " + std::to_string(bits) + " bits per pixel");
+        throw DecodeError("RLE4 compression needs 4 bits per pixel, not " + std::to_string(bits));
       }
       return Encoding::Rle4;
     case CompressBitFields:
     case CompressAlphaBitFields:
       if (bits != 16 && bits != 32) {
-        throw DecodeError("bit-field masks with " + std::to_string(bits) + " bits per pixel");
+        throw DecodeError("bit-field masks need 16 or 32 bits per pixel, not " +
+                          std::to_string(bits));
       }
       return Encoding::Masked;
     case CompressJpeg:
