@@ -8,11 +8,11 @@
 // One window or input event, as every backend translates its own events into it.
 struct Event {
   enum class Kind : std::uint8_t { KeyDown, KeyUp, MouseMove, Resize, Close };
-  Kind kind = Kind::Close;    // what happened
-  std::int16_t keyCode = 0;   // KeyDown, KeyUp: virtual-key code (65 'A', 37 Left arrow, ...)
-  std::int16_t shift = 0;     // KeyDown, KeyUp, MouseMove: 1 Shift, 2 Ctrl, 4 Alt, or'ed
-  std::int16_t button = 0;    // MouseMove: 1 left, 2 right, 4 middle, or'ed
-  float x = 0;                // MouseMove: pointer position in drawing-area pixels
+  Kind kind = Kind::Close;   // what happened
+  std::int16_t keyCode = 0;  // KeyDown, KeyUp: virtual-key code (65 'A', 37 Left arrow, ...)
+  std::int16_t shift = 0;    // KeyDown, KeyUp, MouseMove: 1 Shift, 2 Ctrl, 4 Alt, or'ed
+  std::int16_t button = 0;   // MouseMove: 1 left, 2 right, 4 middle, or'ed
+  float x = 0;               // MouseMove: pointer position in drawing-area pixels
   float y = 0;
 };
 
@@ -23,6 +23,10 @@ void Dispatch(const Event& event);
 // The drawing area's persistent image: a surface whose store the backend presents.
 // Made on first use, the same handle for the life of the process.
 std::int32_t DrawingAreaSurface();
+
+// When not empty, LoadPicture reads every picture from this folder, keeping the file name
+// of the path asked for: a way for tools to run the game with other artwork.
+void SetPictureFolderOverride(const std::string& folder);
 
 // Provided by each backend: reports a failure that ends the program (standard error and,
 // where there is a display, a message box) and ends the process with a non-zero status.

@@ -84,8 +84,7 @@ std::int32_t CreateBitmapFrom(std::int32_t width, std::int32_t height,
 
 // Gives a store a new size, keeping the overlapping top-left part of its pixels and filling
 // the rest with fill. Surfaces keep their handles and the store stays attached.
-void ResizeBitmap(std::int32_t bitmap, std::int32_t width, std::int32_t height,
-                  std::uint32_t fill);
+void ResizeBitmap(std::int32_t bitmap, std::int32_t width, std::int32_t height, std::uint32_t fill);
 
 // The store attached to a surface, or an empty view.
 PixelView View(std::int32_t hdc);

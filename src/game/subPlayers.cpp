@@ -1,0 +1,3 @@
+#include "subPlayers.h"
+
+std::array<typPlayer, PlayerCount> Players{};

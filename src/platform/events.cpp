@@ -1,0 +1,27 @@
+#include "backend.h"
+#include "platform.h"
+
+void Dispatch(const Event& event) {
+  std::int16_t keyCode = event.keyCode;
+  std::int16_t shift = event.shift;
+  switch (event.kind) {
+    case Event::Kind::KeyDown:
+      picMain_KeyDown(keyCode, shift);
+      break;
+    case Event::Kind::KeyUp:
+      picMain_KeyUp(keyCode, shift);
+      break;
+    case Event::Kind::MouseMove:
+      picMain_MouseMove(event.button, event.shift, event.x, event.y);
+      break;
+    case Event::Kind::Resize:
+      Form_Resize();
+      break;
+    case Event::Kind::Close: {
+      // Unloading cannot be cancelled: whatever the handler does, the window goes.
+      std::int16_t cancel = 0;
+      Form_Unload(cancel);
+      End();
+    }
+  }
+}

@@ -1,0 +1,148 @@
+#include "headless.h"
+
+#include <deque>
+#include <filesystem>
+#include <tuple>
+
+#include "backend.h"
+#include "platform.h"
+
+namespace {
+
+struct Window {
+  std::int32_t clientWidth = 1280;
+  std::int32_t clientHeight = 1024;
+  std::deque<Event> queue{};
+  std::deque<std::pair<std::int32_t, std::int32_t>> queuedSizes{};  // one per queued Resize
+  std::uint32_t tick = 0;
+  std::uint32_t tickStep = 0;
+  std::string appPath;
+  std::int64_t refreshes = 0;
+  std::int64_t pumps = 0;
+};
+
+std::string ExecutableFolder() {
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  const auto folder = error ? std::filesystem::current_path() : exe.parent_path();
+  return folder.string();
+}
+
+Window& State() {
+  static Window window{.appPath = ExecutableFolder()};
+  return window;
+}
+
+void Queue(const Event& event) {
+  State().queue.push_back(event);
+}
+
+}  // namespace
+
+namespace headless {
+
+void Reset() {
+  State() = Window{.appPath = ExecutableFolder()};
+  SetPictureFolderOverride({});
+}
+
+void SetClientSize(std::int32_t width, std::int32_t height) {
+  State().clientWidth = width;
+  State().clientHeight = height;
+}
+
+void QueueKeyDown(std::int16_t keyCode, std::int16_t shift) {
+  Queue({.kind = Event::Kind::KeyDown, .keyCode = keyCode, .shift = shift});
+}
+
+void QueueKeyUp(std::int16_t keyCode, std::int16_t shift) {
+  Queue({.kind = Event::Kind::KeyUp, .keyCode = keyCode, .shift = shift});
+}
+
+void QueueMouseMove(float x, float y) {
+  Queue({.kind = Event::Kind::MouseMove, .x = x, .y = y});
+}
+
+void QueueResize(std::int32_t width, std::int32_t height) {
+  State().queuedSizes.emplace_back(width, height);
+  Queue({.kind = Event::Kind::Resize});
+}
+
+void QueueClose() {
+  Queue({.kind = Event::Kind::Close});
+}
+
+void SetTickCount(std::uint32_t now) {
+  State().tick = now;
+}
+
+void SetTickStep(std::uint32_t step) {
+  State().tickStep = step;
+}
+
+void SetAppPath(const std::string& folder) {
+  State().appPath = folder;
+}
+
+void RedirectPictures(const std::string& folder) {
+  SetPictureFolderOverride(folder);
+}
+
+std::int64_t RefreshCount() {
+  return State().refreshes;
+}
+
+std::int64_t DoEventsCount() {
+  return State().pumps;
+}
+
+}  // namespace headless
+
+void Form::Show() const {
+  Dispatch({.kind = Event::Kind::Resize});
+}
+
+float Form::ScaleWidth() const {
+  return static_cast<float>(State().clientWidth);
+}
+
+float Form::ScaleHeight() const {
+  return static_cast<float>(State().clientHeight);
+}
+
+void PictureBox::Refresh() const {
+  ++State().refreshes;
+}
+
+void DoEvents() {
+  Window& window = State();
+  ++window.pumps;
+  while (!window.queue.empty()) {
+    const Event event = window.queue.front();
+    window.queue.pop_front();
+    if (event.kind == Event::Kind::Resize) {
+      std::tie(window.clientWidth, window.clientHeight) = window.queuedSizes.front();
+      window.queuedSizes.pop_front();
+    }
+    Dispatch(event);
+  }
+}
+
+void End() {
+  throw headless::Ended{};
+}
+
+std::int32_t GetTickCount() {
+  Window& window = State();
+  const std::uint32_t now = window.tick;
+  window.tick += window.tickStep;
+  return static_cast<std::int32_t>(now);
+}
+
+std::string Application::Path() const {
+  return State().appPath;
+}
+
+void ReportFatalError(const std::string& message) {
+  throw headless::Fatal(message);
+}

@@ -1,0 +1,173 @@
+// quorvel-replay: runs the real game on the headless backend from a script, printing the
+// player's state after every pass of the main loop. Deterministic: the clock is driven by
+// the script. Usage: quorvel-replay [--images DIR] [SCRIPT | -]
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "bmp.h"
+#include "frmMain.h"
+#include "headless.h"
+#include "raster.h"
+#include "replay_script.h"
+#include "subMain.h"
+#include "subPlayers.h"
+
+namespace {
+
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+struct Options {
+  std::string imageFolder;  // empty: the images beside the tool
+  std::string script;       // empty or "-": standard input
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--images" && i + 1 < argc) {
+      options.imageFolder = argv[++i];
+    } else if (options.script.empty() && (argument == "-" || !argument.starts_with("-"))) {
+      options.script = argument;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+void PrintPass(std::int64_t pass) {
+  const typPlayer& p = Players[0];
+  std::printf("frame %lld %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d %d %d %d %d %d\n",
+              static_cast<long long>(pass), p.X, p.Y, p.SpeedX, p.SpeedY, p.TargetX, p.TargetY,
+              p.AimX, p.AimY, p.Heading, p.Direction, p.Moving, p.TextureX, p.TextureY, FPS);
+}
+
+// Writes the drawing area as it stands to a 24-bit BMP.
+void SaveShot(const ReplayCommand& command) {
+  const raster::PixelView view = raster::View(picMain.hDC());
+  bmp::Image image{view.width, view.height, {}};
+  for (std::int32_t row = 0; row < view.height; ++row) {
+    const std::uint32_t* start = view.pixels + row * view.pitch;
+    image.pixels.insert(image.pixels.end(), start, start + view.width);
+  }
+  if (image.pixels.empty()) {
+    throw ScriptError(command.line, "the drawing area is empty, so there is no shot to save");
+  }
+  const std::vector<std::uint8_t> file = bmp::Encode24(image);
+  std::ofstream out(command.file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  if (!out) {
+    throw ScriptError(command.line, "cannot write the shot to \"" + command.file + "\"");
+  }
+}
+
+class Replay {
+ public:
+  // Runs one command. headless::Ended passes through: the program has ended.
+  void Run(const ReplayCommand& command) {
+    using Kind = ReplayCommand::Kind;
+    switch (command.kind) {
+      case Kind::Size:
+        if (started_) {
+          headless::QueueResize(command.width, command.height);
+        } else {
+          headless::SetClientSize(command.width, command.height);
+        }
+        break;
+      case Kind::Start:
+        Require(!started_, command, "start comes once");
+        started_ = true;
+        StartUp();
+        break;
+      case Kind::KeyDown:
+        headless::QueueKeyDown(command.keyCode);
+        break;
+      case Kind::KeyUp:
+        headless::QueueKeyUp(command.keyCode);
+        break;
+      case Kind::Mouse:
+        headless::QueueMouseMove(command.x, command.y);
+        break;
+      case Kind::Close:
+        headless::QueueClose();
+        break;
+      case Kind::Frames:
+        Require(started_, command, "frames needs start first");
+        RunPasses(command.count);
+        break;
+      case Kind::Clock:
+        headless::SetTickStep(static_cast<std::uint32_t>(command.count));
+        break;
+      case Kind::Shot:
+        SaveShot(command);
+        break;
+    }
+  }
+
+ private:
+  static void Require(bool condition, const ReplayCommand& command, const char* message) {
+    if (!condition) {
+      throw ScriptError(command.line, message);
+    }
+  }
+
+  void RunPasses(std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) {
+      MainLoopPass();
+      PrintPass(++passes_);
+    }
+  }
+
+  bool started_ = false;
+  std::int64_t passes_ = 0;
+};
+
+std::vector<ReplayCommand> ReadScript(const std::string& name) {
+  if (name.empty() || name == "-") {
+    return ParseScript(std::cin);
+  }
+  std::ifstream in(name);
+  if (!in) {
+    throw std::runtime_error("cannot open the script \"" + name + "\"");
+  }
+  return ParseScript(in);
+}
+
+int RunScript(const std::vector<ReplayCommand>& commands) {
+  Replay replay;
+  try {
+    for (const ReplayCommand& command : commands) {
+      replay.Run(command);
+    }
+  } catch (const headless::Ended&) {
+    std::puts("end");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) {
+    std::cerr << "usage: quorvel-replay [--images DIR] [SCRIPT | -]\n";
+    return ExitUsage;
+  }
+  headless::Reset();
+  headless::RedirectPictures(options->imageFolder);
+  try {
+    return RunScript(ReadScript(options->script));
+  } catch (const ScriptError& error) {
+    std::fflush(stdout);
+    std::cerr << "quorvel-replay: " << error.what() << '\n';
+    return ExitUsage;
+  } catch (const std::exception& error) {
+    std::cerr << "quorvel-replay: " << error.what() << '\n';
+    return ExitFailure;
+  }
+}
