@@ -39,9 +39,10 @@ GLYPH_HEIGHT = 13
 WHITE = b"\xff\xff\xff"
 
 # The floor repeats every tile, so a shift is only known for sure while a wall is in view:
-# a short hold keeps the wall that starts beside the ball on screen, at any frame rate from
-# about 50 to 450 per second.
-HOLD_SECONDS = 0.2
+# E is held for about this many pixels of travel, well short of the 590 that would take the
+# wall beside the ball out of view, and the frame rate the game shows sets how long that is.
+TARGET_SHIFT = 150
+FULL_SPEED_PIXELS_PER_FRAME = 6.25  # top speed 25, a quarter of it a frame
 SETTLE_SECONDS = 0.3
 CLEAR_SHIFT = 32  # a whole tile: more than any jitter could explain
 
@@ -370,6 +371,11 @@ def read_text(shot, glyphs, cells=12):
 
 # ---------------------------------------------------------------- the checks
 
+def hold_seconds(frames_per_second):
+    frames = TARGET_SHIFT / FULL_SPEED_PIXELS_PER_FRAME
+    return min(3.0, max(0.1, frames / frames_per_second))
+
+
 def hold_key(key, seconds):
     # One xdotool run, so that starting processes adds nothing to the time held.
     run("xdotool", "keydown", key, "sleep", str(seconds), "keyup", key)
@@ -443,17 +449,21 @@ def check_playing(executable, keep_screenshot):
     text = read_text(centred, font_glyphs())
     match = re.fullmatch(r"FPS: (\d+)", text)
     check(match, f"the top left reads {text!r}, not \"FPS: \" and a number")
-    check(int(match.group(1)) > 0, f"the frame count reads {text!r}")
+    frames_per_second = int(match.group(1))
+    check(frames_per_second > 0, f"the frame count reads {text!r}")
+    hold = hold_seconds(frames_per_second)
+    # Released, the ball slows to a stop within five frames; give it fifteen.
+    settle = max(SETTLE_SECONDS, 15 / frames_per_second)
     fps_width = len(text) * GLYPH_WIDTH
     passed(5, f"the top left reads {text!r}")
 
-    hold_key("e", HOLD_SECONDS)
-    time.sleep(SETTLE_SECONDS)
+    hold_key("e", hold)
+    time.sleep(settle)
     moved = Shot()
     shift = measured_shift(centred, moved, "E held")
     check(shift <= -CLEAR_SHIFT,
           f"holding E moved the backdrop by {shift} px; expected left by {CLEAR_SHIFT} or more")
-    time.sleep(0.5)
+    time.sleep(settle)
     rested = Shot()
     text_area = (0, 0, max(fps_width, 12 * GLYPH_WIDTH), GLYPH_HEIGHT)
     still_moving = differing_pixels(moved, rested, text_area)
@@ -474,8 +484,8 @@ def check_playing(executable, keep_screenshot):
     check_crosshair_at(turned, CENTRE_X - AIM_DISTANCE, CENTRE_Y, "pointer 180 px left")
     check(len(white_pixels_near(turned, CENTRE_X + AIM_DISTANCE, CENTRE_Y)) == 0,
           "pointer 180 px left: the crosshair still shows right of the ball")
-    hold_key("e", HOLD_SECONDS)
-    time.sleep(SETTLE_SECONDS)
+    hold_key("e", hold)
+    time.sleep(settle)
     back_shift = measured_shift(turned, Shot(), "E held, heading turned")
     check(back_shift >= CLEAR_SHIFT,
           f"with the heading turned, E moved the backdrop by {back_shift} px; expected right "
