@@ -1,0 +1,30 @@
+# The README's commands. Each installs what it needs, configures, builds and runs.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: run test bench build clean format
+
+run: build
+	./$(BUILD)/quorvel
+
+build:
+	scripts/install-deps.sh build
+	$(CMAKE_CONFIGURE) -B $(BUILD) -DQUORVEL_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+
+test:
+	scripts/install-deps.sh test
+	scripts/run-tests.sh
+
+bench:
+	scripts/install-deps.sh bench
+	$(CMAKE_CONFIGURE) -B $(BUILD)-bench -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
+	cmake --build $(BUILD)-bench -j $(JOBS)
+	scripts/run-bench.sh $(BUILD)-bench
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-*
