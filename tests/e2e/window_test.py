@@ -563,6 +563,8 @@ def main():
     try:
         install_missing_tools()
         os.environ["DISPLAY"] = start_x_server()
+        # The private X server, even where a Wayland session would be SDL's choice.
+        os.environ["SDL_VIDEODRIVER"] = "x11"
         # A window manager makes this atom; SDL writes the borderless hint only once it exists.
         run("xprop", "-root", "-f", "_MOTIF_WM_HINTS", "32c", "-set", "_MOTIF_WM_HINTS", "0")
         attempt(check_playing, executable, keep_screenshot)
