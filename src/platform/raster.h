@@ -78,6 +78,14 @@ struct PixelView {
   std::ptrdiff_t pitch = 0;         // pixels from one row's start to the next
 };
 
+// The same rows, for reading only.
+struct ReadOnlyView {
+  const std::uint32_t* pixels = nullptr;  // top-left pixel, or null for no store
+  std::int32_t width = 0;                 // pixels in a row
+  std::int32_t height = 0;                // rows
+  std::ptrdiff_t pitch = 0;               // pixels from one row's start to the next
+};
+
 // A new store that adopts pixels (width x height, rows top first, 0x00RRGGBB).
 std::int32_t CreateBitmapFrom(std::int32_t width, std::int32_t height,
                               std::vector<std::uint32_t> pixels);
@@ -86,8 +94,22 @@ std::int32_t CreateBitmapFrom(std::int32_t width, std::int32_t height,
 // the rest with fill. Surfaces keep their handles and the store stays attached.
 void ResizeBitmap(std::int32_t bitmap, std::int32_t width, std::int32_t height, std::uint32_t fill);
 
-// The store attached to a surface, or an empty view.
+// The store attached to a surface for writing, or an empty view. Writes through the pointer
+// bypass the raster calls, so from then on the store takes no part in change tracking (below)
+// for the rest of its life. Readers use ReadView.
 PixelView View(std::int32_t hdc);
+
+// The store attached to a surface for reading, or an empty view. Valid until the store is
+// resized or released.
+ReadOnlyView ReadView(std::int32_t hdc);
+
+// Change tracking, on from the start. A store filled by a whole-surface SRCCOPY (same size,
+// no offset, another store) remembers the rectangles written into it since; the next such
+// copy from the same, unchanged source restores only those. Every write into a store counts;
+// a source changed in the meantime, too many rectangles, ResizeBitmap or View make the next
+// copy whole again. Results are identical either way; turning it off (or on) forgets every
+// record, for checks that compare the two.
+void SetChangeTracking(bool on);
 
 // The colour TextOutA draws in on this surface, 0x00BBGGRR; black until set.
 void SetTextColor(std::int32_t hdc, std::int32_t colour);
