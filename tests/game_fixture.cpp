@@ -44,7 +44,7 @@ void GameTest::SizeDrawingArea(std::int32_t width, std::int32_t height) {
 
 std::vector<std::uint32_t> Block(std::int32_t hdc, std::int32_t x, std::int32_t y, std::int32_t w,
                                  std::int32_t h) {
-  const raster::PixelView view = raster::View(hdc);
+  const raster::ReadOnlyView view = raster::ReadView(hdc);
   std::vector<std::uint32_t> pixels;
   for (std::int32_t row = y; row < y + h; ++row) {
     for (std::int32_t col = x; col < x + w; ++col) {

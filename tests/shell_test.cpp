@@ -264,7 +264,7 @@ using FrameTest = GameTest;
 // What the drawing area should show: the frame from the camera origin, with the text over it.
 std::vector<std::uint32_t> ExpectedView(std::int32_t sourceX, std::int32_t sourceY,
                                         const std::string& text) {
-  const raster::PixelView screen = raster::View(ScreenDC);
+  const raster::ReadOnlyView screen = raster::ReadView(ScreenDC);
   const std::int32_t expected = CreateCompatibleDC(0);
   SelectObject(expected, CreateCompatibleBitmap(expected, screen.width, screen.height));
   BitBlt(expected, 0, 0, screen.width, screen.height, FrameDC, sourceX, sourceY, SRCCOPY);
@@ -290,7 +290,7 @@ TEST_F(FrameTest, CameraCentresTheBallRoundingHalvesToEven) {
     StartGame(c.width, c.height);
     Players[0].X = c.x;
     RenderFrame();
-    const raster::PixelView screen = raster::View(ScreenDC);
+    const raster::ReadOnlyView screen = raster::ReadView(ScreenDC);
     EXPECT_EQ(Block(ScreenDC, 0, 0, screen.width, screen.height),
               ExpectedView(c.sourceX, c.sourceY, "FPS: 0"))
         << c.width << " x " << c.height << ", X " << c.x;

@@ -179,7 +179,7 @@ std::set<std::pair<std::int32_t, std::int32_t>> CrosshairAt(float aimX, float ai
   DrawCrosshair();
   FrameDC = saved;
   std::set<std::pair<std::int32_t, std::int32_t>> white;
-  const raster::PixelView view = raster::View(frame);
+  const raster::ReadOnlyView view = raster::ReadView(frame);
   for (std::int32_t y = 0; y < view.height; ++y) {
     for (std::int32_t x = 0; x < view.width; ++x) {
       const std::uint32_t pixel = view.pixels[y * view.pitch + x];

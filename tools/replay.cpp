@@ -49,7 +49,7 @@ void PrintPass(std::int64_t pass) {
 
 // Writes the drawing area as it stands to a 24-bit BMP.
 void SaveShot(const ReplayCommand& command) {
-  const raster::PixelView view = raster::View(picMain.hDC());
+  const raster::ReadOnlyView view = raster::ReadView(picMain.hDC());
   bmp::Image image{view.width, view.height, {}};
   for (std::int32_t row = 0; row < view.height; ++row) {
     const std::uint32_t* start = view.pixels + row * view.pitch;

@@ -45,19 +45,21 @@ std::int32_t DrawingAreaSurface() {
 }
 
 float PictureBox::ScaleWidth() const {
-  return static_cast<float>(raster::View(hDC()).width);
+  return static_cast<float>(raster::ReadView(hDC()).width);
 }
 
 float PictureBox::ScaleHeight() const {
-  return static_cast<float>(raster::View(hDC()).height);
+  return static_cast<float>(raster::ReadView(hDC()).height);
 }
 
 void PictureBox::SetWidth(float width) const {
-  raster::ResizeBitmap(Image().store, WholePixels(width), raster::View(hDC()).height, BackColour);
+  raster::ResizeBitmap(Image().store, WholePixels(width), raster::ReadView(hDC()).height,
+                       BackColour);
 }
 
 void PictureBox::SetHeight(float height) const {
-  raster::ResizeBitmap(Image().store, raster::View(hDC()).width, WholePixels(height), BackColour);
+  raster::ResizeBitmap(Image().store, raster::ReadView(hDC()).width, WholePixels(height),
+                       BackColour);
 }
 
 std::int32_t PictureBox::hDC() const {

@@ -57,7 +57,7 @@ void OpenMainWindow() {
 }
 
 // Rows of the image copied unchanged: the window surface stores the same 0x00RRGGBB words.
-void CopyRows(const raster::PixelView& image, const SDL_Surface& screen, int width, int height) {
+void CopyRows(const raster::ReadOnlyView& image, const SDL_Surface& screen, int width, int height) {
   const auto rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
   for (int y = 0; y < height; ++y) {
     std::memcpy(static_cast<std::uint8_t*>(screen.pixels) + std::ptrdiff_t{y} * screen.pitch,
@@ -109,7 +109,7 @@ void PictureBox::Refresh() const {
     return;
   }
   SDL_Surface* screen = WindowSurface();
-  const raster::PixelView image = raster::View(DrawingAreaSurface());
+  const raster::ReadOnlyView image = raster::ReadView(DrawingAreaSurface());
   const int width = std::min(image.width, screen->w);
   const int height = std::min(image.height, screen->h);
   if (image.pixels != nullptr && width > 0 && height > 0) {
