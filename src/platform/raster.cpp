@@ -55,6 +55,7 @@ using Object = std::variant<Surface, Store>;
 std::vector<std::optional<Object>> objects;
 
 bool trackChanges = true;
+std::uint64_t copiesRestoredInPart = 0;
 
 // Stores are capped well below what 32-bit sizes could ask for, so a wild size fails
 // cleanly instead of exhausting memory.
@@ -273,6 +274,7 @@ void CopyWhole(Store& dest, std::int32_t source, Store& src) {
   const raster::PixelView srcView = ViewOf(src);
   const CopyRecord& record = dest.record;
   if (trackChanges && record.source == source && record.sourceGeneration == src.generation) {
+    ++copiesRestoredInPart;
     for (const Rect& r : std::span(record.changed).first(record.changedCount)) {
       Copy(RowsOf(destView, srcView, {r.x, r.y, r.x, r.y, r.width, r.height}), false, false);
     }
@@ -510,6 +512,10 @@ void SetTextColor(std::int32_t hdc, std::int32_t colour) {
 std::size_t LiveObjects() {
   return static_cast<std::size_t>(std::count_if(objects.begin(), objects.end(),
                                                 [](const auto& slot) { return slot.has_value(); }));
+}
+
+std::uint64_t CopiesRestoredInPart() {
+  return copiesRestoredInPart;
 }
 
 }  // namespace raster

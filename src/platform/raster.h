@@ -111,6 +111,10 @@ ReadOnlyView ReadView(std::int32_t hdc);
 // record, for checks that compare the two.
 void SetChangeTracking(bool on);
 
+// Whole-surface copies that change tracking let restore only their changed rectangles, since
+// the program started; for checks and benchmarks that tracking does its work.
+std::uint64_t CopiesRestoredInPart();
+
 // The colour TextOutA draws in on this surface, 0x00BBGGRR; black until set.
 void SetTextColor(std::int32_t hdc, std::int32_t colour);
 
