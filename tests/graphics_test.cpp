@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -63,9 +64,11 @@ fs::path ShippedImages() {
 class ProgramFolder {
  public:
   ProgramFolder() {
-    // Parameterised tests have a '/' in their names.
+    // Parameterised tests have a '/' in their names; the random part keeps runs of the same
+    // test from other builds apart.
     std::string name = std::string("Quorvel Prüfung ✓ ") +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + " " +
+                       std::to_string(std::random_device{}());
     std::replace(name.begin(), name.end(), '/', ' ');
     root_ = fs::temp_directory_path() / fs::path(std::u8string(name.begin(), name.end()));
     fs::remove_all(root_);
