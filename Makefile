@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: run test bench build clean format
+.PHONY: run test soak bench build clean format
 
 run: build
 	./$(BUILD)/quorvel
@@ -15,7 +15,16 @@ build:
 
 test:
 	scripts/install-deps.sh test
-	scripts/run-tests.sh
+	scripts/run-tests.sh $(BUILD)
+
+# The long soak: random input for SOAK_FRAMES passes, the walls and memory checked throughout.
+SOAK_FRAMES ?= 100000
+SOAK_SEED ?= 1
+soak:
+	scripts/install-deps.sh build
+	$(CMAKE_CONFIGURE) -B $(BUILD)-soak -DQUORVEL_TESTS=OFF -DQUORVEL_WITH_SDL=OFF
+	cmake --build $(BUILD)-soak -j $(JOBS) --target quorvel-soak
+	./$(BUILD)-soak/quorvel-soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED)
 
 bench:
 	scripts/install-deps.sh bench
