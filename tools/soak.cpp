@@ -39,9 +39,9 @@ constexpr std::int32_t LargestHeight = 3000;
 // the same each time. The first checkpoint closes the warm-up and sets the baseline.
 constexpr std::int64_t Checkpoints = 10;
 // Growth allowed past the baseline. Heap bytes in use are exact, bar the event queue's
-// blocks; resident memory also moves with how the allocator reuses freed pages.
+// blocks; resident memory also moves with the heap's layout.
 constexpr std::int64_t HeapSlackBytes = std::int64_t{256} << 10;
-constexpr std::int64_t ResidentSlackBytes = std::int64_t{32} << 20;
+constexpr std::int64_t ResidentSlackBytes = std::int64_t{4} << 20;
 constexpr int ViolationsShown = 10;
 
 struct Options {
@@ -177,7 +177,10 @@ struct MemorySample {
   std::int64_t heap = 0;      // bytes the allocator has handed out and not had back
 };
 
+// Freed pages go back to the system first: the allocator keeps some of them for reuse, as
+// many or as few as the last sizes left, and those say nothing about growth.
 MemorySample SampleMemory() {
+  malloc_trim(0);
   std::int64_t size = 0;
   std::int64_t residentPages = 0;
   std::ifstream("/proc/self/statm") >> size >> residentPages;
