@@ -2,7 +2,7 @@
 // fed with random keys, mouse moves, resizes and clock jumps from a seeded generator. After
 // every pass it checks that the ball lies within the walls for the drawing area the pass
 // moved it in; at checkpoints it checks that memory has not grown since the first one.
-// Prints one summary line and exits 1 on any violation.
+// Prints a line per checkpoint, then a summary line; exits 1 on any violation.
 // Usage: quorvel-soak [--frames N] [--seed S] [--images DIR] [--no-memory-check]
 #include <malloc.h>
 #include <unistd.h>
@@ -241,6 +241,8 @@ class Soak {
 
   void Checkpoint(std::int64_t frame) {
     last_ = SampleMemory();
+    std::printf("frame %lld: resident %.1f MiB, heap in use %.2f MiB\n",
+                static_cast<long long>(frame), Mebibytes(last_.resident), Mebibytes(last_.heap));
     if (!baselineTaken_) {
       baseline_ = last_;
       baselineTaken_ = true;
