@@ -1,0 +1,85 @@
+// Preloaded into an SDL program by bench/window_bench.py: counts the frames the program
+// presents, without changing the program. Once QUORVEL_BENCH_WARMUP frames have gone by it
+// times the next QUORVEL_BENCH_FRAMES, then writes one line of JSON to QUORVEL_BENCH_OUT and
+// ends the process: frames, seconds, milliseconds from QUORVEL_BENCH_LAUNCH_NS (the launcher's
+// CLOCK_MONOTONIC) to the first present, and the peak resident memory in KiB.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+struct SDL_Window;
+
+namespace {
+
+std::int64_t NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+std::int64_t Setting(const char* name, std::int64_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr ? std::strtoll(text, nullptr, 10) : fallback;
+}
+
+// VmHWM from /proc/self/status: the most memory the process ever had resident.
+std::int64_t PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::strtoll(line.c_str() + 6, nullptr, 10);
+    }
+  }
+  return -1;
+}
+
+struct Count {
+  std::int64_t warmup = Setting("QUORVEL_BENCH_WARMUP", 30);
+  std::int64_t frames = Setting("QUORVEL_BENCH_FRAMES", 300);
+  std::int64_t launchNs = Setting("QUORVEL_BENCH_LAUNCH_NS", 0);
+  std::int64_t presented = 0;
+  std::int64_t firstNs = 0;  // when the first present returned
+  std::int64_t startNs = 0;  // when the warm-up ended
+};
+
+void Finish(const Count& count, std::int64_t endNs) {
+  const char* out = std::getenv("QUORVEL_BENCH_OUT");
+  if (FILE* file = std::fopen(out != nullptr ? out : "/dev/stdout", "w")) {
+    std::fprintf(file,
+                 "{\"frames\": %lld, \"seconds\": %.6f, \"first_present_ms\": %.3f, "
+                 "\"peak_rss_kib\": %lld}\n",
+                 static_cast<long long>(count.frames),
+                 static_cast<double>(endNs - count.startNs) / 1e9,
+                 static_cast<double>(count.firstNs - count.launchNs) / 1e6,
+                 static_cast<long long>(PeakResidentKiB()));
+    std::fclose(file);
+  }
+  _exit(0);
+}
+
+}  // namespace
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+  using Present = int (*)(SDL_Window*);
+  static const auto real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
+  static Count count;
+  const int result = real(window);
+  const std::int64_t now = NowNs();
+  ++count.presented;
+  if (count.presented == 1) {
+    count.firstNs = now;
+  }
+  if (count.presented == count.warmup + 1) {
+    count.startNs = now;
+  }
+  if (count.presented == count.warmup + 1 + count.frames) {
+    Finish(count, now);
+  }
+  return result;
+}

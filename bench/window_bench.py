@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""The real window under a private Xvfb at 1920 x 1080, measured from outside the game.
+
+bench/present_shim.so is preloaded into the game and into bench/present_loop (a window that
+only presents); it counts presents, times a run of frames after a warm-up and reports the time
+from launch to the first present and the peak resident memory. Both presentation paths are
+measured: shared memory (SDL_FRAMEBUFFER_ACCELERATION=0, what the game asks for) and SDL's
+default, software OpenGL here (=1; the environment outranks the game's hint). Peak memory is
+also taken from the headless replay tool, and both are set against the bytes of the game's
+surfaces, read from frame_bench's results.
+
+Writes rows for bench/report.py: {"rows": [{name, median, unit, anchor, runs}]}.
+Usage: window_bench.py BUILD_DIR FRAME_BENCH_JSON OUT_JSON [--runs N]
+"""
+import argparse
+import json
+import os
+import resource
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+WIDTH, HEIGHT = 1920, 1080
+WARMUP = 30
+FRAMES = {"shm": 400, "opengl": 60}  # the software OpenGL path is slow: fewer frames
+ACCELERATION = {"shm": "0", "opengl": "1"}
+TIMEOUT = 120
+
+
+class Xvfb:
+    """A private X server on a free display, ended on exit."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+             "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            self.process.kill()
+            sys.exit("window_bench: Xvfb did not start (is the xvfb package installed?)")
+        self.display = ":" + number
+        return self
+
+    def __exit__(self, *_):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+def run_counted(program, path, display, shim):
+    """One run of an SDL program under the present counter; its report as a dict."""
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        env = dict(os.environ, DISPLAY=display, LD_PRELOAD=shim,
+                   SDL_FRAMEBUFFER_ACCELERATION=ACCELERATION[path],
+                   QUORVEL_BENCH_WARMUP=str(WARMUP), QUORVEL_BENCH_FRAMES=str(FRAMES[path]),
+                   QUORVEL_BENCH_OUT=out.name, QUORVEL_BENCH_LAUNCH_NS=str(time.monotonic_ns()))
+        result = subprocess.run([program], env=env, cwd=os.path.dirname(program),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                timeout=TIMEOUT, check=False)
+        report = out.read().decode()
+    if not report:
+        sys.exit(f"window_bench: {program} ended (status {result.returncode}) before "
+                 f"presenting {WARMUP + FRAMES[path]} frames: {result.stderr.decode().strip()}")
+    return json.loads(report)
+
+
+def headless_peak_mib(replay):
+    """Peak resident memory of the game on the headless backend: 300 passes, ball moving."""
+    script = f"size {WIDTH} {HEIGHT}\nclock 1\nstart\nkey down 69\nframes 300\n"
+    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    subprocess.run([replay, "-"], input=script.encode(), stdout=subprocess.DEVNULL, check=True,
+                   timeout=TIMEOUT)
+    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    if peak <= before:
+        sys.exit("window_bench: the replay tool's peak memory hides behind an earlier child's")
+    return peak / 1024
+
+
+def surface_mib(frame_bench_json):
+    """The game's surfaces at 1920 x 1080, as frame_bench counted them."""
+    with open(frame_bench_json) as file:
+        for row in json.load(file)["benchmarks"]:
+            if row["name"].startswith(f"MainLoopPass/{WIDTH}x{HEIGHT}") and "surface_bytes" in row:
+                return row["surface_bytes"] / 2**20
+    sys.exit(f"window_bench: no surface_bytes for {WIDTH}x{HEIGHT} in {frame_bench_json}")
+
+
+def row(name, values, unit, anchor):
+    return {"name": name, "median": statistics.median(values), "unit": unit, "anchor": anchor,
+            "runs": len(values)}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("frame_bench_json")
+    parser.add_argument("out")
+    parser.add_argument("--runs", type=int, default=3)
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    game = os.path.join(build, "quorvel")
+    loop = os.path.join(build, "bench", "present_loop")
+    shim = os.path.join(build, "bench", "libpresent_shim.so")
+    for needed in (game, loop, shim):
+        if not os.path.exists(needed):
+            sys.exit(f"window_bench: {needed} is missing: build with QUORVEL_WITH_SDL=ON")
+
+    # Peak memory first, so no larger child has raised RUSAGE_CHILDREN's maximum yet.
+    headless_peak = headless_peak_mib(os.path.join(build, "quorvel-replay"))
+    surfaces = surface_mib(args.frame_bench_json)
+    window_surface = WIDTH * HEIGHT * 4 / 2**20
+
+    rows = [row("memory/surfaces", [surfaces], "MiB", None),
+            row("memory/peak/headless", [headless_peak], "MiB", "memory/surfaces"),
+            row("memory/surfaces+window", [surfaces + window_surface], "MiB", None)]
+    with Xvfb() as x:
+        for path in ("shm", "opengl"):
+            loop_runs = [run_counted(loop, path, x.display, shim) for _ in range(args.runs)]
+            game_runs = [run_counted(game, path, x.display, shim) for _ in range(args.runs)]
+            fps = lambda runs: [r["frames"] / r["seconds"] for r in runs]
+            anchor = f"window/present_only/{path}"
+            rows.append(row(anchor, fps(loop_runs), "fps", None))
+            rows.append(row(f"window/main_loop/{path}", fps(game_runs), "fps", anchor))
+            first = f"start/first_present/present_only/{path}"
+            rows.append(row(first, [r["first_present_ms"] for r in loop_runs], "ms", None))
+            rows.append(row(f"start/first_present/game/{path}",
+                            [r["first_present_ms"] for r in game_runs], "ms", first))
+            rows.append(row(f"memory/peak/window/{path}",
+                            [r["peak_rss_kib"] / 1024 for r in game_runs], "MiB",
+                            "memory/surfaces+window"))
+    with open(args.out, "w") as file:
+        json.dump({"rows": rows}, file, indent=1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs the benchmarks of a build configured with QUORVEL_BENCH=ON and prints each measurement's
+# median with its ratio to its anchor from the same run. Results stay in BUILD_DIR/bench-results.
+# Usage: scripts/run-bench.sh BUILD_DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?usage: scripts/run-bench.sh BUILD_DIR}
+results="$build/bench-results"
+mkdir -p "$results"
+
+# Medians of seven short repetitions: the machine is shared and its figures swing by tens of
+# percent from run to run, so only ratios within one run are read.
+gbench=(--benchmark_repetitions=7 --benchmark_report_aggregates_only=true
+  --benchmark_min_time=0.1 --benchmark_out_format=json)
+
+echo "run-bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
+  "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# A Google Benchmark executable with the common flags; its own output is shown only on failure.
+run() {
+  local name=$1
+  if ! "$build/bench/$name" "${gbench[@]}" --benchmark_out="$results/$name.json" \
+    >"$results/$name.log" 2>&1; then
+    cat "$results/$name.log" >&2
+    echo "run-bench: $name failed" >&2
+    exit 1
+  fi
+}
+echo "run-bench: raster operations"
+run raster_bench
+echo "run-bench: main-loop passes, headless"
+run frame_bench
+
+files=("$results/raster_bench.json" "$results/frame_bench.json")
+
+if [ -x "$build/quorvel" ] && [ -x "$build/bench/present_loop" ] && command -v Xvfb >/dev/null; then
+  echo "run-bench: the real window under Xvfb"
+  python3 bench/window_bench.py "$build" "$results/frame_bench.json" "$results/window.json"
+  files+=("$results/window.json")
+else
+  echo "run-bench: no SDL build or no Xvfb: the window benchmark is left out"
+fi
+echo
+python3 bench/report.py "${files[@]}"
