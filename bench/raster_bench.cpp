@@ -51,23 +51,41 @@ std::int64_t PixelBytes(std::int64_t width, std::int64_t height) {
   return width * height * static_cast<std::int64_t>(sizeof(std::uint32_t));
 }
 
+// Both blocks in one allocation, a cache line apart, so that their distance never is a
+// multiple of 4 KiB (which makes loads wait on unrelated stores) and stays the same each run.
 void Memcpy(benchmark::State& state, std::int64_t bytes) {
-  std::vector<std::uint32_t> from(static_cast<std::size_t>(bytes) / sizeof(std::uint32_t), 1);
-  std::vector<std::uint32_t> to(from.size(), 2);
+  constexpr std::size_t Gap = 16;
+  const auto pixels = static_cast<std::size_t>(bytes) / sizeof(std::uint32_t);
+  std::vector<std::uint32_t> blocks(2 * pixels + Gap, 1);
+  const std::uint32_t* from = blocks.data();
+  std::uint32_t* to = blocks.data() + pixels + Gap;
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), static_cast<std::size_t>(bytes));
-    benchmark::DoNotOptimize(to.data());
+    std::memcpy(to, from, static_cast<std::size_t>(bytes));
+    benchmark::DoNotOptimize(to);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-// Transfers a width x height block from (srcX, srcY) of a source of the given size.
-void Blt(benchmark::State& state, std::int32_t rop, std::int32_t width, std::int32_t height,
-         std::int32_t srcWidth, std::int32_t srcHeight, std::int32_t srcX, std::int32_t srcY) {
+// The surfaces every transfer uses, made once, so that each raster operation meets the same
+// addresses and alignments.
+struct Surfaces {
+  Surface mapDest{MapSide, MapSide};
+  Surface map{MapSide, MapSide};
+  Surface view{ViewWidth, ViewHeight};
+  Surface sprite{Block, Block};
+  Surface ballMap{132, 132};
+};
+
+const Surfaces& Shared() {
+  static const Surfaces surfaces;
+  return surfaces;
+}
+
+// Transfers a width x height block from (srcX, srcY) of src into the top-left corner of dest.
+void Blt(benchmark::State& state, std::int32_t rop, const Surface& dest, std::int32_t width,
+         std::int32_t height, const Surface& src, std::int32_t srcX, std::int32_t srcY) {
   raster::SetChangeTracking(false);
-  const Surface dest(width, height);
-  const Surface src(srcWidth, srcHeight);
   for (auto _ : state) {
     BitBlt(dest.hdc(), 0, 0, width, height, src.hdc(), srcX, srcY, rop);
     benchmark::ClobberMemory();
@@ -90,15 +108,15 @@ void Register() {
   for (const Rop& rop : Rops) {
     const std::string name = std::string("BitBlt/") + rop.name + "/";
     Measure(name + map, memcpyMap, [code = rop.code](benchmark::State& s) {
-      Blt(s, code, MapSide, MapSide, MapSide, MapSide, 0, 0);
+      Blt(s, code, Shared().mapDest, MapSide, MapSide, Shared().map, 0, 0);
     });
     // The camera's block: a view out of the middle of the map.
     Measure(name + view, memcpyView, [code = rop.code](benchmark::State& s) {
-      Blt(s, code, ViewWidth, ViewHeight, MapSide, MapSide, 240, 660);
+      Blt(s, code, Shared().view, ViewWidth, ViewHeight, Shared().map, 240, 660);
     });
     // The sprite's blocks: the ball's texture window is taken from inside a 132 x 132 map.
     Measure(name + block, memcpyBlock, [code = rop.code](benchmark::State& s) {
-      Blt(s, code, Block, Block, 132, 132, 37, 51);
+      Blt(s, code, Shared().sprite, Block, Block, Shared().ballMap, 37, 51);
     });
   }
 }

@@ -26,7 +26,9 @@ NOTE_COUNTERS = ("allocs/pass", "in_part")
 
 def benchmark_rows(data):
     """Median rows of a Google Benchmark run, times in nanoseconds."""
-    for run in data["benchmarks"]:
+    # Repetitions run interleaved; rows are shown in the order the benchmarks were registered.
+    runs = sorted(data["benchmarks"], key=lambda run: run.get("family_index", 0))
+    for run in runs:
         if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
             continue
         label = run.get("label", "")

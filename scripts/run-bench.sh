@@ -8,10 +8,12 @@ build=${1:?usage: scripts/run-bench.sh BUILD_DIR}
 results="$build/bench-results"
 mkdir -p "$results"
 
-# Medians of seven short repetitions: the machine is shared and its figures swing by tens of
-# percent from run to run, so only ratios within one run are read.
+# Medians of seven short repetitions, run in random order so that a burst of other work on the
+# machine falls on measurements and anchors alike: figures swing by tens of percent from run to
+# run, so only ratios within one run are read.
 gbench=(--benchmark_repetitions=7 --benchmark_report_aggregates_only=true
-  --benchmark_min_time=0.1 --benchmark_out_format=json)
+  --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true
+  --benchmark_out_format=json)
 
 echo "run-bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
   "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), load $(cut -d' ' -f1-3 /proc/loadavg)"

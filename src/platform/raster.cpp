@@ -232,11 +232,20 @@ void Copy(const Rows& rows, bool within, bool backwards) {
   }
 }
 
+// Where the processor may have AVX2, the transfers are built twice and the loader picks the
+// build once: 32-byte vectors halve the loads and stores of every row, which is what brings a
+// 32 x 32 transfer near a 4 KiB memcpy.
+#if defined(__x86_64__)
+#define RowClones [[gnu::target_clones("avx2", "default")]]
+#else
+#define RowClones
+#endif
+
 bool IsKnown(std::int32_t rop) {
   return rop == SRCCOPY || rop == SRCAND || rop == SRCINVERT || rop == SRCPAINT || rop == SRCERASE;
 }
 
-void Run(std::int32_t rop, const Rows& rows, bool within, bool backwards) {
+RowClones void Run(std::int32_t rop, const Rows& rows, bool within, bool backwards) {
   switch (rop) {
     case SRCCOPY:
       Copy(rows, within, backwards);
