@@ -2,11 +2,19 @@
 // only presents the same surface over and over, pumping events between presents as the game's
 // loop does. The presentation path comes from the environment
 // (SDL_FRAMEBUFFER_ACCELERATION), so both paths can be measured; it runs until closed.
+//
+// With --copy-view each frame first copies the window's worth of rows out of a map-sized
+// picture straight into the window surface: the least a frame of the game can cost, were the
+// drawing area's image to live in the window surface itself.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -22,6 +30,19 @@ struct WindowCloser {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
 
+constexpr int MapSide = 2400;
+
+// The rows of the window, taken from the middle of the map, one row after another.
+void CopyView(const std::vector<std::uint32_t>& map, SDL_Surface& screen) {
+  const int width = std::min(screen.w, MapSide);
+  const int height = std::min(screen.h, MapSide);
+  const std::uint32_t* from = map.data() + (MapSide - height) / 2 * MapSide + (MapSide - width) / 2;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(static_cast<std::uint8_t*>(screen.pixels) + std::ptrdiff_t{y} * screen.pitch,
+                from + std::ptrdiff_t{y} * MapSide, static_cast<std::size_t>(width) * 4);
+  }
+}
+
 int Fail(const char* what) {
   std::fprintf(stderr, "present_loop: %s: %s\n", what, SDL_GetError());
   return 1;
@@ -29,7 +50,9 @@ int Fail(const char* what) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool copyView = argc > 1 && std::string_view(argv[1]) == "--copy-view";
+  const std::vector<std::uint32_t> map(copyView ? std::size_t{MapSide} * MapSide : 0, 0x00406080);
   const SdlSession sdl;
   if (!sdl.ok) {
     return Fail("cannot start SDL");
@@ -54,6 +77,9 @@ int main() {
       if (event.type == SDL_QUIT) {
         return 0;
       }
+    }
+    if (copyView) {
+      CopyView(map, *screen);
     }
     SDL_UpdateWindowSurface(window.get());
   }

@@ -5,7 +5,8 @@ bench/present_shim.so is preloaded into the game and into bench/present_loop (a 
 only presents); it counts presents, times a run of frames after a warm-up and reports the time
 from launch to the first present and the peak resident memory. Both presentation paths are
 measured: shared memory (SDL_FRAMEBUFFER_ACCELERATION=0, what the game asks for) and SDL's
-default, software OpenGL here (=1; the environment outranks the game's hint). Peak memory is
+default, software OpenGL here (=1; the environment outranks the game's hint). present_loop --copy-view shows the least a
+frame could cost with the view written straight into the window surface. Peak memory is
 also taken from the headless replay tool, and both are set against the bytes of the game's
 surfaces, read from frame_bench's results.
 
@@ -52,14 +53,15 @@ class Xvfb:
         self.process.wait(timeout=10)
 
 
-def run_counted(program, path, display, shim):
+def run_counted(command, path, display, shim):
     """One run of an SDL program under the present counter; its report as a dict."""
+    program = command[0]
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         env = dict(os.environ, DISPLAY=display, LD_PRELOAD=shim,
                    SDL_FRAMEBUFFER_ACCELERATION=ACCELERATION[path],
                    QUORVEL_BENCH_WARMUP=str(WARMUP), QUORVEL_BENCH_FRAMES=str(FRAMES[path]),
                    QUORVEL_BENCH_OUT=out.name, QUORVEL_BENCH_LAUNCH_NS=str(time.monotonic_ns()))
-        result = subprocess.run([program], env=env, cwd=os.path.dirname(program),
+        result = subprocess.run(command, env=env, cwd=os.path.dirname(program),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                 timeout=TIMEOUT, check=False)
         report = out.read().decode()
@@ -120,12 +122,16 @@ def main():
             row("memory/surfaces+window", [surfaces + window_surface], "MiB", None)]
     with Xvfb() as x:
         for path in ("shm", "opengl"):
-            loop_runs = [run_counted(loop, path, x.display, shim) for _ in range(args.runs)]
-            game_runs = [run_counted(game, path, x.display, shim) for _ in range(args.runs)]
+            runs = lambda command: [run_counted(command, path, x.display, shim)
+                                    for _ in range(args.runs)]
+            loop_runs = runs([loop])
+            copy_runs = runs([loop, "--copy-view"])
+            game_runs = runs([game])
             fps = lambda runs: [r["frames"] / r["seconds"] for r in runs]
             anchor = f"window/present_only/{path}"
             rows.append(row(anchor, fps(loop_runs), "fps", None))
             rows.append(row(f"window/main_loop/{path}", fps(game_runs), "fps", anchor))
+            rows.append(row(f"window/one_view_copy/{path}", fps(copy_runs), "fps", anchor))
             first = f"start/first_present/present_only/{path}"
             rows.append(row(first, [r["first_present_ms"] for r in loop_runs], "ms", None))
             rows.append(row(f"start/first_present/game/{path}",
