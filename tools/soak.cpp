@@ -169,7 +169,9 @@ bool WithinWalls(float position, float extent, std::int32_t mapTiles) {
   if (margin > mapPixels / 2) {
     return p == mapPixels - margin;
   }
-  return margin <= p && p <= mapPixels - margin;
+  // The upper bound holds on the float sum, as the motion tests it, so a position one float
+  // step past the wall line may stand where the sum rounds back down to the limit.
+  return margin <= p && static_cast<float>(p + margin) <= mapPixels;
 }
 
 struct MemorySample {
