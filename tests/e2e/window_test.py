@@ -373,7 +373,9 @@ def read_text(shot, glyphs, cells=12):
 
 def hold_seconds(frames_per_second):
     frames = TARGET_SHIFT / FULL_SPEED_PIXELS_PER_FRAME
-    return min(3.0, max(0.1, frames / frames_per_second))
+    # No floor worth speaking of: at thousands of frames a second even a tenth of a second
+    # would carry the ball past the point where a wall stays in view.
+    return min(3.0, max(0.005, frames / frames_per_second))
 
 
 def hold_key(key, seconds):
