@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (const auto& variant : bmp_builder::Variants()) {
-    const auto bytes = bmp_builder::Build(variant.spec);
+    const auto bytes = bmp_builder::Build(variant.layout);
     const std::string path = std::string(argv[1]) + "/" + variant.name + ".bmp";
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),

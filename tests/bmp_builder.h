@@ -19,7 +19,7 @@ inline constexpr std::uint32_t AlphaBitFields = 6;
 inline constexpr std::uint32_t Core = 12;
 inline constexpr std::uint32_t Info = 40;
 
-struct Spec {
+struct FileLayout {
   std::uint32_t header_bytes = Info;         // info header size, which picks its layout
   std::int32_t width = 1;                    // as stored
   std::int32_t height = 1;                   // as stored; negative for top-down rows
@@ -44,54 +44,54 @@ inline void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t 
 }
 
 // Fields a header of this size has are written; the rest of it stays zero.
-inline std::vector<std::uint8_t> Build(const Spec& spec) {
-  const bool core = spec.header_bytes == Core;
+inline std::vector<std::uint8_t> Build(const FileLayout& layout) {
+  const bool core = layout.header_bytes == Core;
   const std::size_t mask_bytes =
-      spec.masks_after_header ? (spec.compression == AlphaBitFields ? 16 : 12) : 0;
-  const std::size_t palette_at = 14 + spec.header_bytes + mask_bytes;
-  const std::size_t pixels_at = palette_at + spec.palette.size() * (core ? 3 : 4) + spec.gap;
+      layout.masks_after_header ? (layout.compression == AlphaBitFields ? 16 : 12) : 0;
+  const std::size_t palette_at = 14 + layout.header_bytes + mask_bytes;
+  const std::size_t pixels_at = palette_at + layout.palette.size() * (core ? 3 : 4) + layout.gap;
   std::vector<std::uint8_t> out(pixels_at);
   out[0] = 'B';
   out[1] = 'M';
-  Put32(out, 2, static_cast<std::uint32_t>(pixels_at + spec.pixel_data.size()));
+  Put32(out, 2, static_cast<std::uint32_t>(pixels_at + layout.pixel_data.size()));
   Put32(out, 10, static_cast<std::uint32_t>(pixels_at));
-  Put32(out, 14, spec.header_bytes);
+  Put32(out, 14, layout.header_bytes);
   if (core) {
-    Put16(out, 18, static_cast<std::uint32_t>(spec.width));
-    Put16(out, 20, static_cast<std::uint32_t>(spec.height));
+    Put16(out, 18, static_cast<std::uint32_t>(layout.width));
+    Put16(out, 20, static_cast<std::uint32_t>(layout.height));
     Put16(out, 22, 1);
-    Put16(out, 24, spec.bits);
+    Put16(out, 24, layout.bits);
   } else {
-    Put32(out, 18, static_cast<std::uint32_t>(spec.width));
-    Put32(out, 22, static_cast<std::uint32_t>(spec.height));
+    Put32(out, 18, static_cast<std::uint32_t>(layout.width));
+    Put32(out, 22, static_cast<std::uint32_t>(layout.height));
     Put16(out, 26, 1);
-    Put16(out, 28, spec.bits);
+    Put16(out, 28, layout.bits);
     const std::array<std::uint32_t, 6> info_fields = {
-        spec.compression,
-        static_cast<std::uint32_t>(spec.pixel_data.size()),
+        layout.compression,
+        static_cast<std::uint32_t>(layout.pixel_data.size()),
         2835,
         2835,
-        spec.colours_used,
+        layout.colours_used,
         0};
-    for (std::size_t i = 0; i < info_fields.size() && 34 + 4 * i <= 14 + spec.header_bytes; ++i) {
+    for (std::size_t i = 0; i < info_fields.size() && 34 + 4 * i <= 14 + layout.header_bytes; ++i) {
       Put32(out, 30 + 4 * i, info_fields[i]);
     }
   }
-  const std::size_t mask_count = spec.masks_after_header   ? mask_bytes / 4
-                                 : spec.header_bytes == 52 ? 3
-                                 : spec.header_bytes == 56 || spec.header_bytes >= 108 ? 4
-                                                                                       : 0;
+  const std::size_t mask_count = layout.masks_after_header   ? mask_bytes / 4
+                                 : layout.header_bytes == 52 ? 3
+                                 : layout.header_bytes == 56 || layout.header_bytes >= 108 ? 4
+                                                                                           : 0;
   for (std::size_t i = 0; i < mask_count; ++i) {
-    Put32(out, 54 + 4 * i, spec.masks[i]);
+    Put32(out, 54 + 4 * i, layout.masks[i]);
   }
-  for (std::size_t i = 0; i < spec.palette.size(); ++i) {
-    const std::uint32_t colour = spec.palette[i];
+  for (std::size_t i = 0; i < layout.palette.size(); ++i) {
+    const std::uint32_t colour = layout.palette[i];
     const std::size_t at = palette_at + i * (core ? 3 : 4);
     out[at] = colour & 0xFF;
     out[at + 1] = (colour >> 8) & 0xFF;
     out[at + 2] = (colour >> 16) & 0xFF;
   }
-  out.insert(out.end(), spec.pixel_data.begin(), spec.pixel_data.end());
+  out.insert(out.end(), layout.pixel_data.begin(), layout.pixel_data.end());
   return out;
 }
 

@@ -35,7 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using bmp_builder::Build;
-using bmp_builder::Spec;
+using bmp_builder::FileLayout;
 using Bytes = std::vector<std::uint8_t>;
 
 // Where the fields of a file with an info header lie.
@@ -72,10 +72,10 @@ void CutPixels(Bytes& bytes, std::size_t cut) {
   CutTo(bytes, bytes.size() - cut);
 }
 
-Spec VariantSpec(const std::string& name) {
+FileLayout VariantSpec(const std::string& name) {
   for (const auto& variant : bmp_builder::Variants()) {
     if (variant.name == name) {
-      return variant.spec;
+      return variant.layout;
     }
   }
   throw std::invalid_argument("no variant " + name);
@@ -86,7 +86,7 @@ Spec VariantSpec(const std::string& name) {
 class BmpVariantTest : public testing::TestWithParam<bmp_builder::Variant> {};
 
 TEST_P(BmpVariantTest, DecodesToItsPicture) {
-  const bmp::Image image = bmp::Decode(Build(GetParam().spec));
+  const bmp::Image image = bmp::Decode(Build(GetParam().layout));
   EXPECT_EQ(image.width, bmp_builder::VariantWidth);
   EXPECT_EQ(image.height, bmp_builder::VariantHeight);
   EXPECT_EQ(image.pixels, GetParam().expected);
@@ -103,10 +103,10 @@ TEST(BmpDecode, AcceptsALastRowWithoutItsPadding) {
 }
 
 TEST(BmpDecode, IgnoresThePaletteOfADirectColourFile) {
-  Spec spec = VariantSpec("info-24");
-  spec.palette = {0x123456, 0x654321};
-  spec.colours_used = 2;
-  EXPECT_EQ(bmp::Decode(Build(spec)).pixels, bmp_builder::PictureColours(8));
+  FileLayout layout = VariantSpec("info-24");
+  layout.palette = {0x123456, 0x654321};
+  layout.colours_used = 2;
+  EXPECT_EQ(bmp::Decode(Build(layout)).pixels, bmp_builder::PictureColours(8));
 }
 
 // ---- Mask channels scale to the nearest 8-bit value.
@@ -130,13 +130,13 @@ TEST_P(BmpScaleTest, ScalesRedToEightBits) {
   const std::uint32_t spare = ~c.red & (c.bits == 16 ? 0xFFFFu : 0xFFFFFFFFu);
   const std::uint32_t green = spare & (0u - spare);  // its lowest bit
   const std::uint32_t blue = (spare ^ green) & (0u - (spare ^ green));
-  Spec spec;
-  spec.bits = c.bits;
-  spec.compression = bmp_builder::BitFields;
-  spec.masks = {c.red, green, blue, 0};
-  spec.masks_after_header = true;
-  spec.pixel_data = bmp_builder::PackRows({{c.value << std::countr_zero(c.red)}}, c.bits);
-  EXPECT_EQ(bmp::Decode(Build(spec)).pixels.at(0), c.expected << 16);
+  FileLayout layout;
+  layout.bits = c.bits;
+  layout.compression = bmp_builder::BitFields;
+  layout.masks = {c.red, green, blue, 0};
+  layout.masks_after_header = true;
+  layout.pixel_data = bmp_builder::PackRows({{c.value << std::countr_zero(c.red)}}, c.bits);
+  EXPECT_EQ(bmp::Decode(Build(layout)).pixels.at(0), c.expected << 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,9 +171,9 @@ class BmpRleTest : public testing::TestWithParam<RleCase> {};
 
 TEST_P(BmpRleTest, DecodesOrRefuses) {
   const RleCase& c = GetParam();
-  Spec spec = VariantSpec(c.bits == 8 ? "rle8" : "rle4");
-  spec.pixel_data = c.stream;
-  const Bytes bytes = Build(spec);
+  FileLayout layout = VariantSpec(c.bits == 8 ? "rle8" : "rle4");
+  layout.pixel_data = c.stream;
+  const Bytes bytes = Build(layout);
   if (!c.error.empty()) {
     try {
       bmp::Decode(bytes);

@@ -21,7 +21,7 @@ inline constexpr std::array<std::uint32_t, 8> CubeColours = {
 
 struct Variant {
   std::string name;                     // what it shows off; also its corpus file name
-  Spec spec;                            // how to build it
+  FileLayout layout;                    // how to build it
   std::vector<std::uint32_t> expected;  // the decoded pixels, top row first
 };
 
@@ -49,30 +49,30 @@ inline std::vector<std::uint32_t> PictureColours(std::uint32_t colours) {
 inline Variant PaletteVariant(std::string name, std::uint32_t header_bytes, std::uint16_t bits,
                               bool top_down = false, std::uint32_t gap = 0) {
   const std::uint32_t colours = std::min(8u, 1u << bits);
-  Spec spec;
-  spec.header_bytes = header_bytes;
-  spec.width = VariantWidth;
-  spec.height = top_down ? -VariantHeight : VariantHeight;
-  spec.bits = bits;
-  spec.palette.assign(CubeColours.begin(), CubeColours.begin() + colours);
-  spec.colours_used = colours;
-  spec.gap = gap;
-  spec.pixel_data = PackRows(PictureIndices(colours), bits, top_down);
-  return {std::move(name), spec, PictureColours(colours)};
+  FileLayout layout;
+  layout.header_bytes = header_bytes;
+  layout.width = VariantWidth;
+  layout.height = top_down ? -VariantHeight : VariantHeight;
+  layout.bits = bits;
+  layout.palette.assign(CubeColours.begin(), CubeColours.begin() + colours);
+  layout.colours_used = colours;
+  layout.gap = gap;
+  layout.pixel_data = PackRows(PictureIndices(colours), bits, top_down);
+  return {std::move(name), layout, PictureColours(colours)};
 }
 
 // `masks` are red, green, blue and alpha; `junk` bits are set in every pixel outside them.
 inline Variant MaskedVariant(std::string name, std::uint32_t header_bytes, std::uint16_t bits,
                              std::uint32_t compression, std::array<std::uint32_t, 4> masks,
                              std::uint32_t junk = 0) {
-  Spec spec;
-  spec.header_bytes = header_bytes;
-  spec.width = VariantWidth;
-  spec.height = VariantHeight;
-  spec.bits = bits;
-  spec.compression = compression;
-  spec.masks = masks;
-  spec.masks_after_header = header_bytes == Info && compression != Uncompressed;
+  FileLayout layout;
+  layout.header_bytes = header_bytes;
+  layout.width = VariantWidth;
+  layout.height = VariantHeight;
+  layout.bits = bits;
+  layout.compression = compression;
+  layout.masks = masks;
+  layout.masks_after_header = header_bytes == Info && compression != Uncompressed;
   auto rows = PictureIndices(8);
   for (auto& row : rows) {
     for (auto& value : row) {
@@ -81,31 +81,32 @@ inline Variant MaskedVariant(std::string name, std::uint32_t header_bytes, std::
               ((colour & 0x00FF00) != 0 ? masks[1] : 0) | ((colour & 0x0000FF) != 0 ? masks[2] : 0);
     }
   }
-  spec.pixel_data = PackRows(rows, bits);
-  return {std::move(name), spec, PictureColours(8)};
+  layout.pixel_data = PackRows(rows, bits);
+  return {std::move(name), layout, PictureColours(8)};
 }
 
 // Rows bottom-up: 2 3 4 5 5 | 6, then a delta to (3, 2) | 7 7 at the right of the top row.
 // Everything else is skipped and stays black.
 inline Variant RleVariant(std::string name, std::uint16_t bits) {
-  Spec spec;
-  spec.width = VariantWidth;
-  spec.height = VariantHeight;
-  spec.bits = bits;
-  spec.compression = bits == 8 ? Rle8 : Rle4;
-  spec.palette.assign(CubeColours.begin(), CubeColours.end());
-  spec.colours_used = 8;
-  spec.pixel_data = bits == 8 ? std::vector<std::uint8_t>{0, 3, 2, 3, 4, 0,     // literal, padded
-                                                          2, 5, 0, 0,           // run, end of line
-                                                          1, 6, 0, 2, 2, 1,     // run, delta
-                                                          2, 7, 0, 1}           // run, end
-                              : std::vector<std::uint8_t>{0, 3,    0x23, 0x40,  // literal
-                                                          2, 0x55, 0,    0,     // run, end of line
-                                                          1, 0x60, 0,    2,    2, 1,  // run, delta
-                                                          2, 0x77, 0,    1};          // run, end
+  FileLayout layout;
+  layout.width = VariantWidth;
+  layout.height = VariantHeight;
+  layout.bits = bits;
+  layout.compression = bits == 8 ? Rle8 : Rle4;
+  layout.palette.assign(CubeColours.begin(), CubeColours.end());
+  layout.colours_used = 8;
+  layout.pixel_data = bits == 8
+                          ? std::vector<std::uint8_t>{0, 3, 2, 3, 4, 0,     // literal, padded
+                                                      2, 5, 0, 0,           // run, end of line
+                                                      1, 6, 0, 2, 2, 1,     // run, delta
+                                                      2, 7, 0, 1}           // run, end
+                          : std::vector<std::uint8_t>{0, 3,    0x23, 0x40,  // literal
+                                                      2, 0x55, 0,    0,     // run, end of line
+                                                      1, 0x60, 0,    2,    2, 1,  // run, delta
+                                                      2, 0x77, 0,    1};          // run, end
   const auto& c = CubeColours;
   return {std::move(name),
-          spec,
+          layout,
           {c[0], c[0], c[0], c[7], c[7],  //
            c[6], c[0], c[0], c[0], c[0],  //
            c[2], c[3], c[4], c[5], c[5]}};
