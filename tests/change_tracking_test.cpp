@@ -10,6 +10,7 @@
 #include "headless.h"
 #include "raster.h"
 #include "subMain.h"
+#include "test_surface.h"
 
 namespace {
 
@@ -17,24 +18,9 @@ constexpr std::int32_t Width = 64;
 constexpr std::int32_t Height = 48;
 
 // A surface with its own store, released at the end of the test.
-class Surface {
- public:
-  explicit Surface(std::uint32_t seed, std::int32_t width = Width, std::int32_t height = Height)
-      : hdc_(CreateCompatibleDC(0)) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-      pixels[i] = static_cast<std::uint32_t>((i * 2654435761u + seed * 40503u) & 0x00FFFFFF);
-    }
-    SelectObject(hdc_, raster::CreateBitmapFrom(width, height, std::move(pixels)));
-  }
-  ~Surface() { DeleteDC(hdc_); }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-
-  std::int32_t hdc() const { return hdc_; }
-
- private:
-  std::int32_t hdc_;
+// A surface of the test's size, filled with the seed's pattern.
+struct Surface : TestSurface {
+  explicit Surface(std::uint32_t seed) : TestSurface(Width, Height, seed) {}
 };
 
 std::vector<std::uint32_t> PixelsOf(std::int32_t hdc) {

@@ -6,46 +6,9 @@
 #include <vector>
 
 #include "font.h"
+#include "test_surface.h"
 
 namespace {
-
-// A surface with its own store, released at the end of the test.
-class TestSurface {
- public:
-  TestSurface(std::int32_t width, std::int32_t height) : hdc_(CreateCompatibleDC(0)) {
-    SelectObject(hdc_, CreateCompatibleBitmap(hdc_, width, height));
-  }
-  ~TestSurface() { DeleteDC(hdc_); }
-  TestSurface(const TestSurface&) = delete;
-  TestSurface& operator=(const TestSurface&) = delete;
-
-  std::int32_t hdc() const { return hdc_; }
-  raster::PixelView view() const { return raster::View(hdc_); }
-  std::uint32_t& at(std::int32_t x, std::int32_t y) const {
-    return view().pixels[y * view().pitch + x];
-  }
-  std::vector<std::uint32_t> pixels() const {
-    const auto v = view();
-    std::vector<std::uint32_t> all;
-    for (std::int32_t y = 0; y < v.height; ++y) {
-      all.insert(all.end(), v.pixels + y * v.pitch, v.pixels + y * v.pitch + v.width);
-    }
-    return all;
-  }
-  // Every pixel a different, recognisable value.
-  void FillPattern(std::uint32_t seed) const {
-    std::mt19937 random(seed);
-    const auto v = view();
-    for (std::int32_t y = 0; y < v.height; ++y) {
-      for (std::int32_t x = 0; x < v.width; ++x) {
-        at(x, y) = random() & 0x00FFFFFF;
-      }
-    }
-  }
-
- private:
-  std::int32_t hdc_;
-};
 
 std::uint32_t Apply(std::int32_t rop, std::uint32_t d, std::uint32_t s) {
   switch (rop) {
