@@ -258,8 +258,9 @@ void Copy(const Rows& rows, bool within, bool backwards) {
 
 // Where the processor may have AVX2, the transfers are built twice and the loader picks the
 // build once: 32-byte vectors halve the loads and stores of every row, which is what brings a
-// 32 x 32 transfer near a 4 KiB memcpy.
-#if defined(__x86_64__)
+// 32 x 32 transfer near a 4 KiB memcpy. The loader's choice is an ELF feature; elsewhere
+// there is one build.
+#if defined(__x86_64__) && defined(__ELF__)
 #define RowClones [[gnu::target_clones("avx2", "default")]]
 #else
 #define RowClones
