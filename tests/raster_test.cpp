@@ -50,16 +50,6 @@ std::vector<std::uint32_t> ReferenceBlt(const TestSurface& dest, std::int32_t x,
   return expected;
 }
 
-// The pixels of a 3 x 2 surface, row by row.
-std::vector<std::uint32_t> Block3x2(std::int32_t hdc) {
-  const raster::ReadOnlyView view = raster::ReadView(hdc);
-  std::vector<std::uint32_t> pixels;
-  for (std::int32_t y = 0; y < 2; ++y) {
-    pixels.insert(pixels.end(), view.pixels + y * view.pitch, view.pixels + y * view.pitch + 3);
-  }
-  return pixels;
-}
-
 constexpr std::int32_t AllRops[] = {SRCCOPY, SRCAND, SRCINVERT, SRCPAINT, SRCERASE};
 
 TEST(RasterOperations, TruthTablesOnEveryBit) {
@@ -274,35 +264,6 @@ TEST(RasterStores, ResizingKeepsTheTopLeftAndFillsTheRest) {
   EXPECT_EQ(raster::View(hdc).width, 0);
   TestSurface other(2, 2);
   EXPECT_EQ(BitBlt(hdc, 0, 0, 2, 2, other.hdc(), 0, 0, SRCCOPY), 1) << "an empty store clips all";
-  DeleteDC(hdc);
-}
-
-TEST(RasterStores, LentMemoryHoldsThePixelsUntilTakenBack) {
-  // A store moved into memory with wider rows, as a window surface may have.
-  const std::int32_t hdc = CreateCompatibleDC(0);
-  const std::int32_t store = raster::CreateBitmapFrom(3, 2, {1, 2, 3, 4, 5, 6});
-  SelectObject(hdc, store);
-  constexpr std::ptrdiff_t Pitch = 5;
-  std::vector<std::uint32_t> lent(Pitch * 2, 0xAB);
-  ASSERT_TRUE(raster::MoveBitmapTo(store, lent.data(), Pitch));
-  EXPECT_EQ(lent, (std::vector<std::uint32_t>{1, 2, 3, 0xAB, 0xAB, 4, 5, 6, 0xAB, 0xAB}));
-
-  SetPixel(hdc, 2, 1, 0x00FFFFFF);
-  TestSurface source(3, 2);
-  source.FillPattern(8);
-  BitBlt(hdc, 1, 0, 2, 1, source.hdc(), 0, 0, SRCINVERT);
-  const std::vector<std::uint32_t> expected{
-      1, 2 ^ source.at(0, 0), 3 ^ source.at(1, 0), 0xAB, 0xAB, 4, 5, 0xFFFFFF, 0xAB, 0xAB};
-  EXPECT_EQ(lent, expected) << "drawing goes straight into the lent rows";
-  const raster::ReadOnlyView view = raster::ReadView(hdc);
-  EXPECT_EQ(view.pixels, lent.data());
-  EXPECT_EQ(view.pitch, Pitch);
-
-  raster::TakeBitmapBack(store);
-  std::fill(lent.begin(), lent.end(), 0);
-  EXPECT_EQ(Block3x2(hdc),
-            (std::vector<std::uint32_t>{1, expected[1], expected[2], 4, 5, 0xFFFFFF}));
-  EXPECT_FALSE(raster::MoveBitmapTo(store, lent.data(), 2)) << "rows narrower than the store";
   DeleteDC(hdc);
 }
 

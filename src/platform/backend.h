@@ -24,10 +24,6 @@ void Dispatch(const Event& event);
 // Made on first use, the same handle for the life of the process.
 std::int32_t DrawingAreaSurface();
 
-// The pixel store behind that surface, for a backend that gives it a home in the window's own
-// memory (raster::MoveBitmapTo).
-std::int32_t DrawingAreaStore();
-
 // When not empty, LoadPicture reads every picture from this folder, keeping the file name
 // of the path asked for: a way for tools to run the game with other artwork.
 void SetPictureFolderOverride(const std::string& folder);

@@ -44,10 +44,6 @@ std::int32_t DrawingAreaSurface() {
   return Image().surface;
 }
 
-std::int32_t DrawingAreaStore() {
-  return Image().store;
-}
-
 float PictureBox::ScaleWidth() const {
   return static_cast<float>(raster::ReadView(hDC()).width);
 }

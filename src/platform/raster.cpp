@@ -31,18 +31,15 @@ struct CopyRecord {
   std::size_t changedCount = 0;                 // rectangles in use
 };
 
-// A pixel store. Its pixels live in memory of its own, rows packed, or in memory that the
-// platform lent it (a window's surface), rows pitch pixels apart.
+// A pixel store. Rows are packed, so the pitch equals the width.
 struct Store {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::vector<std::uint32_t> owned;  // the pixels, unless they live in lent memory
-  std::uint32_t* pixels = nullptr;   // top-left pixel, in owned or in lent memory
-  std::ptrdiff_t pitch = 0;          // pixels from one row's start to the next
-  std::int32_t attachedTo = 0;       // the surface that owns it, or 0
-  std::uint64_t generation = 0;      // advances with every change of the pixels
-  bool handedOut = false;            // View gave out a writable pointer: never tracked again
-  CopyRecord record;                 // its last whole-surface copy, if tracked
+  std::vector<std::uint32_t> pixels;
+  std::int32_t attachedTo = 0;   // the surface that owns it, or 0
+  std::uint64_t generation = 0;  // advances with every change of the pixels
+  bool handedOut = false;        // View gave out a writable pointer: never tracked again
+  CopyRecord record;             // its last whole-surface copy, if tracked
 };
 
 // A surface: what is drawn on, through the store attached to it.
@@ -120,28 +117,7 @@ void ChangedWholly(Store& store) {
 }
 
 raster::PixelView ViewOf(Store& store) {
-  return {store.pixels, store.width, store.height, store.pitch};
-}
-
-std::uint32_t& PixelAt(Store& store, std::int64_t x, std::int64_t y) {
-  return store.pixels[y * store.pitch + x];
-}
-
-// Gives a store its own memory of the given size: the overlapping top-left part of its
-// pixels is kept and the rest filled.
-void Reallocate(Store& store, std::int32_t width, std::int32_t height, std::uint32_t fill) {
-  std::vector<std::uint32_t> fresh(static_cast<std::size_t>(width) * height, fill);
-  const std::int32_t keptWidth = std::min(width, store.width);
-  const std::int32_t keptHeight = std::min(height, store.height);
-  for (std::int32_t row = 0; row < keptHeight; ++row) {
-    std::copy_n(store.pixels + row * store.pitch, keptWidth,
-                fresh.begin() + std::ptrdiff_t{row} * width);
-  }
-  store.owned = std::move(fresh);
-  store.pixels = store.owned.data();
-  store.pitch = width;
-  store.width = width;
-  store.height = height;
+  return {store.pixels.data(), store.width, store.height, store.width};
 }
 
 // The part of a transfer that both stores hold, in destination and source coordinates.
@@ -335,7 +311,7 @@ void DrawGlyph(Store& store, std::int64_t left, std::int32_t top, const font::Gl
       const std::int64_t x = left + col;
       const bool ink = (glyph[static_cast<std::size_t>(row)] & (0x80u >> col)) != 0;
       if (ink && x >= 0 && y >= 0 && x < store.width && y < store.height) {
-        PixelAt(store, x, y) = colour;
+        store.pixels[static_cast<std::size_t>(y * store.width + x)] = colour;
       }
     }
   }
@@ -426,7 +402,8 @@ std::int32_t SetPixel(std::int32_t hdc, std::int32_t x, std::int32_t y, std::int
   if (store == nullptr || !Contains(*store, x, y)) {
     return -1;
   }
-  PixelAt(*store, x, y) = raster::ToStored(colour);
+  store->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(store->width) +
+                static_cast<std::size_t>(x)] = raster::ToStored(colour);
   Changed(*store, {x, y, 1, 1});
   return colour & 0x00FFFFFF;
 }
@@ -485,9 +462,7 @@ std::int32_t CreateBitmapFrom(std::int32_t width, std::int32_t height,
   Store store;
   store.width = width;
   store.height = height;
-  store.owned = std::move(pixels);
-  store.pixels = store.owned.data();
-  store.pitch = width;
+  store.pixels = std::move(pixels);
   return Add(std::move(store));
 }
 
@@ -498,7 +473,16 @@ void ResizeBitmap(std::int32_t bitmap, std::int32_t width, std::int32_t height,
       std::int64_t{width} * height > MaxStorePixels) {
     return;
   }
-  Reallocate(*store, width, height, fill);
+  std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height, fill);
+  const std::int32_t keptWidth = std::min(width, store->width);
+  const std::int32_t keptHeight = std::min(height, store->height);
+  for (std::int32_t row = 0; row < keptHeight; ++row) {
+    std::copy_n(store->pixels.begin() + std::ptrdiff_t{row} * store->width, keptWidth,
+                resized.begin() + std::ptrdiff_t{row} * width);
+  }
+  store->pixels = std::move(resized);
+  store->width = width;
+  store->height = height;
   ChangedWholly(*store);
 }
 
@@ -517,28 +501,7 @@ ReadOnlyView ReadView(std::int32_t hdc) {
   if (store == nullptr) {
     return {};
   }
-  return {store->pixels, store->width, store->height, store->pitch};
-}
-
-bool MoveBitmapTo(std::int32_t bitmap, std::uint32_t* memory, std::ptrdiff_t pitch) {
-  Store* store = Find<Store>(bitmap);
-  if (store == nullptr || memory == nullptr || pitch < store->width) {
-    return false;
-  }
-  for (std::int32_t row = 0; row < store->height; ++row) {
-    std::copy_n(store->pixels + row * store->pitch, store->width, memory + row * pitch);
-  }
-  store->owned = {};
-  store->pixels = memory;
-  store->pitch = pitch;
-  return true;
-}
-
-void TakeBitmapBack(std::int32_t bitmap) {
-  Store* store = Find<Store>(bitmap);
-  if (store != nullptr && store->owned.data() != store->pixels) {
-    Reallocate(*store, store->width, store->height, StoredBlack);
-  }
+  return {store->pixels.data(), store->width, store->height, store->width};
 }
 
 void SetChangeTracking(bool on) {

@@ -94,18 +94,6 @@ std::int32_t CreateBitmapFrom(std::int32_t width, std::int32_t height,
 // the rest with fill. Surfaces keep their handles and the store stays attached.
 void ResizeBitmap(std::int32_t bitmap, std::int32_t width, std::int32_t height, std::uint32_t fill);
 
-// Moves a store's pixels into memory that the caller provides and keeps alive, such as a
-// window's own surface, so that what is drawn there needs no further copy to be shown. The
-// memory holds the store's current width x height pixels, rows pitch pixels apart; the
-// store's content is copied there. Returns false, changing nothing, for an unknown store or a
-// pitch narrower than the store. ResizeBitmap and TakeBitmapBack give the store memory of its
-// own again.
-bool MoveBitmapTo(std::int32_t bitmap, std::uint32_t* memory, std::ptrdiff_t pitch);
-
-// Gives a store whose pixels live in lent memory its own memory again, with the same
-// content, before that memory goes away. Nothing for any other store.
-void TakeBitmapBack(std::int32_t bitmap);
-
 // The store attached to a surface for writing, or an empty view. Writes through the pointer
 // bypass the raster calls, so from then on the store takes no part in change tracking (below)
 // for the rest of its life. Readers use ReadView.

@@ -22,35 +22,10 @@ std::unique_ptr<SDL_Window, WindowCloser> mainWindow;
 int clientWidth = 0;  // client area in pixels, 0 until the window is shown
 int clientHeight = 0;
 
-// Whether the drawing area's pixels live in the window surface itself, so that presenting
-// needs no copy of them: one view-sized copy less in every frame.
-bool imageInWindow = false;
-
 // Resizable only so that a window manager may maximise it; borderless windows have no frame
 // for the user to drag.
 constexpr Uint32 WindowFlags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_MAXIMIZED |
                                SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-
-// Before SDL replaces or frees the window surface, the drawing area takes its pixels back.
-void TakeImageBack() {
-  if (imageInWindow) {
-    raster::TakeBitmapBack(DrawingAreaStore());
-    imageInWindow = false;
-  }
-}
-
-// The drawing area moves into the window surface when the two match, pixel for pixel.
-void MoveImageInto(SDL_Surface& screen) {
-  const raster::ReadOnlyView image = raster::ReadView(DrawingAreaSurface());
-  const bool fits = image.width == screen.w && image.height == screen.h && image.width > 0 &&
-                    image.height > 0 && screen.format->format == SDL_PIXELFORMAT_RGB888 &&
-                    !SDL_MUSTLOCK(&screen) && screen.pitch % sizeof(std::uint32_t) == 0;
-  if (fits) {
-    imageInWindow =
-        raster::MoveBitmapTo(DrawingAreaStore(), static_cast<std::uint32_t*>(screen.pixels),
-                             screen.pitch / static_cast<int>(sizeof(std::uint32_t)));
-  }
-}
 
 SDL_Surface* WindowSurface() {
   // SDL hands back the surface it holds while it is valid and makes a new one after a resize
@@ -96,8 +71,6 @@ bool TakeClientSize() {
   int width = 0;
   int height = 0;
   SDL_GetWindowSizeInPixels(mainWindow.get(), &width, &height);
-  // A resize has made SDL drop the surface: it frees it when asked for the new one.
-  TakeImageBack();
   WindowSurface();
   const bool changed = width != clientWidth || height != clientHeight;
   clientWidth = width;
@@ -106,7 +79,6 @@ bool TakeClientSize() {
 }
 
 void CloseMainWindow() {
-  TakeImageBack();
   mainWindow.reset();
   clientWidth = 0;
   clientHeight = 0;
@@ -137,13 +109,6 @@ void PictureBox::Refresh() const {
     return;
   }
   SDL_Surface* screen = WindowSurface();
-  if (!imageInWindow) {
-    MoveImageInto(*screen);
-  }
-  if (imageInWindow) {
-    SDL_UpdateWindowSurface(mainWindow.get());
-    return;
-  }
   const raster::ReadOnlyView image = raster::ReadView(DrawingAreaSurface());
   const int width = std::min(image.width, screen->w);
   const int height = std::min(image.height, screen->h);
