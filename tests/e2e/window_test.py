@@ -453,6 +453,12 @@ def check_playing(executable, keep_screenshot):
     check(match, f"the top left reads {text!r}, not \"FPS: \" and a number")
     frames_per_second = int(match.group(1))
     check(frames_per_second > 0, f"the frame count reads {text!r}")
+    # The faster of two counts a second apart: holding E too briefly only moves the ball
+    # less, holding it too long can carry it past the walls that make its shift measurable.
+    time.sleep(1.1)
+    later = re.fullmatch(r"FPS: (\d+)", read_text(Shot(), font_glyphs()))
+    if later:
+        frames_per_second = max(frames_per_second, int(later.group(1)))
     hold = hold_seconds(frames_per_second)
     # Released, the ball slows to a stop within five frames; give it fifteen.
     settle = max(SETTLE_SECONDS, 15 / frames_per_second)
