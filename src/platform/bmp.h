@@ -10,9 +10,9 @@ namespace bmp {
 
 // A decoded picture: rows top first, each pixel 0x00RRGGBB (the top byte always 0).
 struct Image {
-  std::int32_t width = 0;              // pixels in a row, at least 1
-  std::int32_t height = 0;             // rows, at least 1
-  std::vector<std::uint32_t> pixels;   // width * height pixels
+  std::int32_t width = 0;             // pixels in a row, at least 1
+  std::int32_t height = 0;            // rows, at least 1
+  std::vector<std::uint32_t> pixels;  // width * height pixels
 };
 
 // The largest side a file may declare; larger files are refused before any allocation.
