@@ -37,13 +37,16 @@ void TearDown() {
   sdlSession.reset();
 }
 
-// A screen to show a message box on: SDL's own stand-in drivers have none.
+// SDL's own stand-in drivers, which show nothing.
+bool IsStandInDriver() {
+  const char* name = SDL_GetCurrentVideoDriver();
+  const std::string_view driver = name != nullptr ? name : "";
+  return driver == "dummy" || driver == "offscreen";
+}
+
+// A screen to show a message box on.
 bool HasDisplay() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetNumVideoDisplays() < 1) {
-    return false;
-  }
-  const std::string_view driver = SDL_GetCurrentVideoDriver();
-  return driver != "dummy" && driver != "offscreen";
+  return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetNumVideoDisplays() >= 1 && !IsStandInDriver();
 }
 
 }  // namespace
@@ -53,6 +56,11 @@ int RunProgram() {
   sdlSession.emplace();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     ReportFatalError(std::string("Cannot start SDL video: ") + SDL_GetError());
+  }
+  // Without a display SDL falls back to a driver that shows nothing, and the game would run
+  // where nobody can see or quit it; only a driver asked for by name may do that.
+  if (IsStandInDriver() && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    ReportFatalError("No display to open the window on (is DISPLAY or WAYLAND_DISPLAY set?)");
   }
   Form_Load();
   TearDown();
