@@ -1,5 +1,7 @@
 #include "frmMain.h"
 
+#include <limits>
+
 #include "numeric.h"
 #include "platform.h"
 #include "subMain.h"
@@ -78,7 +80,7 @@ void MainLoopPass() {
     TickBase = 0;
   }
   // A window that never closes (a stopped clock) holds the count at its ceiling.
-  if (FrameCount < INT16_MAX) {
+  if (FrameCount < std::numeric_limits<std::int16_t>::max()) {
     FrameCount = static_cast<std::int16_t>(FrameCount + 1);
   }
 }
