@@ -23,16 +23,6 @@ struct Surface : TestSurface {
   explicit Surface(std::uint32_t seed) : TestSurface(Width, Height, seed) {}
 };
 
-std::vector<std::uint32_t> PixelsOf(std::int32_t hdc) {
-  const raster::ReadOnlyView view = raster::ReadView(hdc);
-  std::vector<std::uint32_t> pixels;
-  for (std::int32_t y = 0; y < view.height; ++y) {
-    pixels.insert(pixels.end(), view.pixels + y * view.pitch,
-                  view.pixels + y * view.pitch + view.width);
-  }
-  return pixels;
-}
-
 void CopyWhole(std::int32_t dest, std::int32_t src) {
   BitBlt(dest, 0, 0, Width, Height, src, 0, 0, SRCCOPY);
 }
@@ -124,7 +114,7 @@ TEST(ChangeTracking, AWholeCopyAlwaysLeavesTheSource) {
     CopyWhole(frame.hdc(), backdrop.hdc());
     c.change({backdrop, frame, other});
     CopyWhole(frame.hdc(), backdrop.hdc());
-    EXPECT_EQ(PixelsOf(frame.hdc()), PixelsOf(backdrop.hdc())) << c.name;
+    EXPECT_EQ(SurfacePixels(frame.hdc()), SurfacePixels(backdrop.hdc())) << c.name;
   }
 }
 

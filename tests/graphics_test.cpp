@@ -21,6 +21,7 @@
 #include "raster.h"
 #include "subMain.h"
 #include "subMap.h"
+#include "test_surface.h"
 
 namespace {
 
@@ -34,13 +35,8 @@ constexpr std::array<const char*, 4> ImageFiles{"Player_Mask.bmp", "Player.bmp",
 constexpr std::size_t OwnSurfaces = 14;
 constexpr std::size_t ObjectsPerSurface = 2;
 
-std::vector<std::uint32_t> AllPixels(std::int32_t hdc) {
-  const raster::PixelView view = raster::View(hdc);
-  return Block(hdc, 0, 0, view.width, view.height);
-}
-
 bool AllBlack(std::int32_t hdc) {
-  for (const std::uint32_t pixel : AllPixels(hdc)) {
+  for (const std::uint32_t pixel : SurfacePixels(hdc)) {
     if (pixel != raster::StoredBlack) {
       return false;
     }
@@ -105,13 +101,13 @@ TEST_F(GraphicsTest, MapSurfacesHaveThePlayfieldsSizeAndStartBlack) {
   StartGame(1280, 1024);
   // FrameDC is untouched until the first frame; MapDC already carries the backdrop.
   for (const std::int32_t surface : {MapDC, FrameDC}) {
-    EXPECT_EQ(raster::View(surface).width, 2400);
-    EXPECT_EQ(raster::View(surface).height, 2400);
+    EXPECT_EQ(raster::ReadView(surface).width, 2400);
+    EXPECT_EQ(raster::ReadView(surface).height, 2400);
   }
   EXPECT_TRUE(AllBlack(FrameDC));
 
   const std::int32_t fresh = CreateMapDC();
-  EXPECT_EQ(raster::View(fresh).width, 2400);
+  EXPECT_EQ(raster::ReadView(fresh).width, 2400);
   EXPECT_TRUE(AllBlack(fresh));
   DeleteDC(fresh);
 }
@@ -120,8 +116,8 @@ TEST_F(GraphicsTest, MapSurfaceFollowsThePlayfieldsSizeInTiles) {
   MapWidth = 10;
   MapHeight = 3;
   const std::int32_t surface = CreateMapDC();
-  EXPECT_EQ(raster::View(surface).width, 320);
-  EXPECT_EQ(raster::View(surface).height, 96);
+  EXPECT_EQ(raster::ReadView(surface).width, 320);
+  EXPECT_EQ(raster::ReadView(surface).height, 96);
   EXPECT_TRUE(AllBlack(surface));
   DeleteDC(surface);
 }
@@ -129,46 +125,46 @@ TEST_F(GraphicsTest, MapSurfaceFollowsThePlayfieldsSizeInTiles) {
 TEST_F(GraphicsTest, PicturesHoldTheirFilesPixels) {
   StartGame();
   const fs::path images = ShippedImages();
-  EXPECT_EQ(AllPixels(PlayerMaskDC), DecodedFile(images / "Player_Mask.bmp"));
-  EXPECT_EQ(AllPixels(PlayerDC), DecodedFile(images / "Player.bmp"));
-  EXPECT_EQ(AllPixels(TileDC), DecodedFile(images / "TestTile.bmp"));
-  EXPECT_EQ(AllPixels(BallMapDCs[0]), DecodedFile(images / "BallMap.bmp"));
-  EXPECT_EQ(raster::View(TileDC).width, 320);
-  EXPECT_EQ(raster::View(TileDC).height, 32);
+  EXPECT_EQ(SurfacePixels(PlayerMaskDC), DecodedFile(images / "Player_Mask.bmp"));
+  EXPECT_EQ(SurfacePixels(PlayerDC), DecodedFile(images / "Player.bmp"));
+  EXPECT_EQ(SurfacePixels(TileDC), DecodedFile(images / "TestTile.bmp"));
+  EXPECT_EQ(SurfacePixels(BallMapDCs[0]), DecodedFile(images / "BallMap.bmp"));
+  EXPECT_EQ(raster::ReadView(TileDC).width, 320);
+  EXPECT_EQ(raster::ReadView(TileDC).height, 32);
 }
 
 TEST_F(GraphicsTest, ScratchSurfaceIsAnIndependentCopyOfTheMask) {
   StartGame();
   ASSERT_NE(SpriteDC, PlayerMaskDC);
-  const std::vector<std::uint32_t> mask = AllPixels(PlayerMaskDC);
-  EXPECT_EQ(AllPixels(SpriteDC), mask);
+  const std::vector<std::uint32_t> mask = SurfacePixels(PlayerMaskDC);
+  EXPECT_EQ(SurfacePixels(SpriteDC), mask);
 
   headless::QueueKeyDown(70);  // F: the ball rolls, so the texture window moves
   for (int pass = 0; pass < 5; ++pass) {
     MainLoopPass();
   }
-  EXPECT_NE(AllPixels(SpriteDC), mask) << "no frame was composed in the scratch surface";
-  EXPECT_EQ(AllPixels(PlayerMaskDC), mask);
+  EXPECT_NE(SurfacePixels(SpriteDC), mask) << "no frame was composed in the scratch surface";
+  EXPECT_EQ(SurfacePixels(PlayerMaskDC), mask);
 }
 
 TEST_F(GraphicsTest, BallTexturesAreEightIndependentCopies) {
   StartGame();
-  const std::vector<std::uint32_t> texture = AllPixels(BallMapDCs[0]);
+  const std::vector<std::uint32_t> texture = SurfacePixels(BallMapDCs[0]);
   ASSERT_FALSE(texture.empty());
   for (std::size_t i = 0; i < BallMapDCs.size(); ++i) {
     ASSERT_NE(BallMapDCs[i], 0) << "entry " << i;
     for (std::size_t j = 0; j < i; ++j) {
       EXPECT_NE(BallMapDCs[i], BallMapDCs[j]) << "entries " << j << " and " << i;
     }
-    EXPECT_EQ(AllPixels(BallMapDCs[i]), texture) << "entry " << i;
+    EXPECT_EQ(SurfacePixels(BallMapDCs[i]), texture) << "entry " << i;
   }
 
-  const raster::PixelView view = raster::View(BallMapDCs[3]);
+  const raster::ReadOnlyView view = raster::ReadView(BallMapDCs[3]);
   BitBlt(BallMapDCs[3], 0, 0, view.width, view.height, BallMapDCs[3], 0, 0, SRCINVERT);
   ASSERT_TRUE(AllBlack(BallMapDCs[3]));
   for (std::size_t i = 0; i < BallMapDCs.size(); ++i) {
     if (i != 3) {
-      EXPECT_EQ(AllPixels(BallMapDCs[i]), texture) << "entry " << i;
+      EXPECT_EQ(SurfacePixels(BallMapDCs[i]), texture) << "entry " << i;
     }
   }
 }
@@ -190,8 +186,8 @@ TEST_F(GraphicsTest, PicturesAreReadFromTheImagesFolderOfTheProgramFolder) {
   headless::SetAppPath(folder.path());
 
   ASSERT_NO_THROW(StartGame());
-  EXPECT_EQ(AllPixels(TileDC), strip.pixels);
-  EXPECT_EQ(AllPixels(PlayerDC), DecodedFile(folder.images() / "Player.bmp"));
+  EXPECT_EQ(SurfacePixels(TileDC), strip.pixels);
+  EXPECT_EQ(SurfacePixels(PlayerDC), DecodedFile(folder.images() / "Player.bmp"));
   EXPECT_NE(BallMapDCs[7], 0);
 }
 
@@ -299,7 +295,7 @@ TEST_F(GraphicsTest, UnloadReleasesEverySurfaceItMade) {
   UnloadGraphics();
   EXPECT_EQ(raster::LiveObjects(), baseline);
   EXPECT_EQ(SetHandles(), 0u);
-  EXPECT_EQ(raster::View(picMain.hDC()).width, 1280) << "the display belongs to the window";
+  EXPECT_EQ(raster::ReadView(picMain.hDC()).width, 1280) << "the display belongs to the window";
 }
 
 }  // namespace

@@ -8,6 +8,16 @@
 
 #include "raster.h"
 
+// Every pixel of a surface, row by row.
+inline std::vector<std::uint32_t> SurfacePixels(std::int32_t hdc) {
+  const raster::ReadOnlyView v = raster::ReadView(hdc);
+  std::vector<std::uint32_t> all;
+  for (std::int32_t y = 0; y < v.height; ++y) {
+    all.insert(all.end(), v.pixels + y * v.pitch, v.pixels + y * v.pitch + v.width);
+  }
+  return all;
+}
+
 // A surface with its own store, released at the end of the test.
 class TestSurface {
  public:
@@ -31,14 +41,7 @@ class TestSurface {
   std::uint32_t& at(std::int32_t x, std::int32_t y) const {
     return view().pixels[y * view().pitch + x];
   }
-  std::vector<std::uint32_t> pixels() const {
-    const auto v = raster::ReadView(hdc_);
-    std::vector<std::uint32_t> all;
-    for (std::int32_t y = 0; y < v.height; ++y) {
-      all.insert(all.end(), v.pixels + y * v.pitch, v.pixels + y * v.pitch + v.width);
-    }
-    return all;
-  }
+  std::vector<std::uint32_t> pixels() const { return SurfacePixels(hdc_); }
   // Every pixel a different, recognisable value.
   void FillPattern(std::uint32_t seed) const {
     const auto v = view();
