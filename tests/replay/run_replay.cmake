@@ -1,16 +1,20 @@
 # Runs quorvel-replay on one script and checks what it printed.
 #
 #   cmake -DREPLAY=<tool> -DSCRIPT=<file.script> -DEXPECTED=<file.expected> -DWORK_DIR=<dir>
+#         [-DEMULATOR=<command>] [-DNEWLINE=CRLF]
 #         [-DEXIT_CODE=<n>] [-DSTDERR_MATCH=<regex>]
 #         [-DIMAGES=<folder> -DDROP_IMAGE=<file>]
-#         [-DSHOTS=<a.bmp;b.bmp> -DSHOT_WIDTH=<w> -DSHOT_HEIGHT=<h>]
+#         [-DSHOTS=<file.shots> -DSHOT_WIDTH=<w> -DSHOT_HEIGHT=<h>]
 #         -P run_replay.cmake
 #
 # Standard output must equal EXPECTED byte for byte and the exit status EXIT_CODE (0 if not
 # given). A failing run must say why on standard error (matching STDERR_MATCH); a passing
-# run must print nothing there. DROP_IMAGE runs the tool on a copy of IMAGES without that
-# file. SHOTS are the files the script saves: each must be a 24-bit BMP of the drawing
-# area's size, no two alike, and a second run must save the same bytes.
+# run must print nothing there. EMULATOR runs a tool built for another system (Wine); with
+# NEWLINE=CRLF the tool ends its lines as a Windows console program does, "\r\n", and each
+# must end so. DROP_IMAGE runs the tool on a copy of IMAGES without that file. SHOTS lists
+# the files the script saves, one a line with the SHA-256 of its expected bytes: each must be
+# a 24-bit BMP of the drawing area's size holding exactly those bytes, so one pixel out of
+# place fails, and both platforms are held to the same pictures.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(required REPLAY SCRIPT EXPECTED WORK_DIR)
@@ -19,7 +23,7 @@ foreach(required REPLAY SCRIPT EXPECTED WORK_DIR)
   endif()
 endforeach()
 # The tool runs in a folder of its own, so relative paths are taken from here first.
-foreach(path REPLAY SCRIPT EXPECTED WORK_DIR IMAGES)
+foreach(path REPLAY SCRIPT EXPECTED WORK_DIR IMAGES SHOTS)
   if(DEFINED ${path})
     file(REAL_PATH "${${path}}" ${path})
   endif()
@@ -44,7 +48,7 @@ endif()
 function(run_tool folder)
   file(MAKE_DIRECTORY "${folder}")
   execute_process(
-    COMMAND "${REPLAY}" ${tool_arguments} "${SCRIPT}"
+    COMMAND ${EMULATOR} "${REPLAY}" ${tool_arguments} "${SCRIPT}"
     WORKING_DIRECTORY "${folder}"
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err
@@ -96,6 +100,9 @@ elseif(NOT err STREQUAL "")
 endif()
 
 file(READ "${EXPECTED}" expected)
+if(NEWLINE STREQUAL "CRLF")
+  string(REPLACE "\n" "\r\n" expected "${expected}")
+endif()
 if(NOT out STREQUAL expected)
   first_difference("${out}" "${expected}")
 endif()
@@ -117,38 +124,37 @@ if(DEFINED SHOTS)
     string(APPEND sides "${little}")
   endforeach()
 
-  run_tool("${WORK_DIR}/again")
-  set(seen "")
-  foreach(shot ${SHOTS})
-    set(first "${WORK_DIR}/run/${shot}")
-    set(second "${WORK_DIR}/again/${shot}")
-    if(NOT EXISTS "${first}")
+  file(STRINGS "${SHOTS}" listed REGEX "^[^#]")
+  if(NOT listed)
+    message(SEND_ERROR "${SHOTS} lists no shot")
+  endif()
+  foreach(line IN LISTS listed)
+    if(NOT line MATCHES "^([^ ]+) +([0-9a-f]+)$")
+      message(SEND_ERROR "${SHOTS}: \"${line}\" is not \"FILE SHA256\"")
+      continue()
+    endif()
+    set(shot "${CMAKE_MATCH_1}")
+    set(expected_hash "${CMAKE_MATCH_2}")
+    set(saved "${WORK_DIR}/run/${shot}")
+    if(NOT EXISTS "${saved}")
       message(SEND_ERROR "the script saved no ${shot}")
       continue()
     endif()
-    file(SIZE "${first}" size)
+    file(SIZE "${saved}" size)
     if(NOT size EQUAL file_bytes)
       message(SEND_ERROR "${shot} has ${size} bytes, expected ${file_bytes}")
     endif()
-    file(READ "${first}" magic LIMIT 2 HEX)
-    file(READ "${first}" header_sides OFFSET 18 LIMIT 8 HEX)
-    file(READ "${first}" bit_count OFFSET 28 LIMIT 2 HEX)
+    file(READ "${saved}" magic LIMIT 2 HEX)
+    file(READ "${saved}" header_sides OFFSET 18 LIMIT 8 HEX)
+    file(READ "${saved}" bit_count OFFSET 28 LIMIT 2 HEX)
     if(NOT magic STREQUAL "424d" OR NOT header_sides STREQUAL sides OR
        NOT bit_count STREQUAL "1800")
       message(SEND_ERROR "${shot} is not a 24-bit BMP of ${SHOT_WIDTH} x ${SHOT_HEIGHT}")
     endif()
-    file(SHA256 "${first}" hash)
-    if(EXISTS "${second}")
-      file(SHA256 "${second}" hash_again)
-    else()
-      set(hash_again "missing")
+    file(SHA256 "${saved}" hash)
+    if(NOT hash STREQUAL expected_hash)
+      message(SEND_ERROR "${shot} is not the expected picture: SHA-256 ${hash}, "
+        "${SHOTS} lists ${expected_hash} (the picture is in ${saved})")
     endif()
-    if(NOT hash STREQUAL hash_again)
-      message(SEND_ERROR "${shot} differs between two runs of the same script")
-    endif()
-    if(hash IN_LIST seen)
-      message(SEND_ERROR "${shot} is the same picture as an earlier shot")
-    endif()
-    list(APPEND seen "${hash}")
   endforeach()
 endif()
