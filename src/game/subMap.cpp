@@ -8,15 +8,12 @@
 #include "raster.h"
 #include "subMain.h"
 #include "subPlayers.h"
+#include "trigonometry.h"
 
 std::int16_t MapWidth = 0;
 std::int16_t MapHeight = 0;
 
 namespace {
-
-// The 15-digit value, not the full-precision constant: the motion figures depend on it.
-constexpr double Pi = 3.14159265358979;
-constexpr double RadiansPerDegree = Pi / 180;
 
 constexpr std::int32_t TileSize = 32;
 constexpr std::int32_t SpriteSize = 32;
@@ -116,15 +113,15 @@ std::int16_t DirectionOffset(std::int32_t direction, std::int16_t last) {
   }
 }
 
-// A point distance pixels from the sprite's centre at the given angle in degrees.
+// A point distance pixels from the sprite's centre at the given angle in degrees. The cosine
+// and sine are our own, so the point comes out the same on every platform.
 struct Point {
   float x, y;
 };
 
 Point PointFromCentre(float X, float Y, std::int16_t distance, std::int32_t degrees) {
-  const double angle = degrees * RadiansPerDegree;
-  return {static_cast<float>(distance * std::cos(angle) + (static_cast<double>(X) + 16)),
-          static_cast<float>(distance * std::sin(angle) + (static_cast<double>(Y) + 16))};
+  return {static_cast<float>(distance * CosineOfDegrees(degrees) + (static_cast<double>(X) + 16)),
+          static_cast<float>(distance * SineOfDegrees(degrees) + (static_cast<double>(Y) + 16))};
 }
 
 // Position modulo 100 turned into the texture offset: 100 at a multiple of 100, falling one
