@@ -18,10 +18,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Only DLLs that Windows ships: the compiler's own runtime goes into each executable.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive")
 
-# Wine runs each build folder's programs in a prefix of that folder's own, quietly. The first
-# start makes the prefix (about 8 s) and says so on standard error, so the tests build it first
-# (target wine_prefix).
-set(QUORVEL_WINE /usr/lib/wine/wine64)
-set(QUORVEL_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-  ${CMAKE_COMMAND} -E env WINEPREFIX=${QUORVEL_WINE_PREFIX} WINEDEBUG=-all ${QUORVEL_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
