@@ -21,7 +21,7 @@ std::int32_t SpriteDC = 0;
 std::int32_t PlayerMaskDC = 0;
 std::int32_t PlayerDC = 0;
 std::int32_t TileDC = 0;
-std::array<std::int32_t, 8> BallMapDCs{};
+std::array<std::int32_t, PlayerCount> BallMapDCs{};
 
 namespace {
 
