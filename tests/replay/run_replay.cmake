@@ -44,16 +44,20 @@ if(DEFINED DROP_IMAGE)
   list(APPEND tool_arguments --images "${image_copy}")
 endif()
 
-# Runs the tool in its own folder, where the script's shots land.
+# Runs the tool in its own folder, where the script's shots land. Its output goes through a
+# file: execute_process's own capture, and file(READ) as text, drop every "\r".
 function(run_tool folder)
   file(MAKE_DIRECTORY "${folder}")
   execute_process(
     COMMAND ${EMULATOR} "${REPLAY}" ${tool_arguments} "${SCRIPT}"
     WORKING_DIRECTORY "${folder}"
-    OUTPUT_VARIABLE out
+    OUTPUT_FILE "${folder}/standard_output"
     ERROR_VARIABLE err
     RESULT_VARIABLE status)
+  file(READ "${folder}/standard_output" out)
+  file(READ "${folder}/standard_output" out_bytes HEX)
   set(out "${out}" PARENT_SCOPE)
+  set(out_bytes "${out_bytes}" PARENT_SCOPE)
   set(err "${err}" PARENT_SCOPE)
   set(status "${status}" PARENT_SCOPE)
 endfunction()
@@ -99,11 +103,15 @@ elseif(NOT err STREQUAL "")
   message(SEND_ERROR "unexpected standard error:\n${err}")
 endif()
 
+# Compared byte by byte, in hexadecimal, so line ends count too.
 file(READ "${EXPECTED}" expected)
+file(READ "${EXPECTED}" expected_bytes HEX)
 if(NEWLINE STREQUAL "CRLF")
-  string(REPLACE "\n" "\r\n" expected "${expected}")
+  string(REGEX REPLACE "(..)" "\\1 " spaced "${expected_bytes}")
+  string(REPLACE "0a " "0d0a " spaced "${spaced}")
+  string(REPLACE " " "" expected_bytes "${spaced}")
 endif()
-if(NOT out STREQUAL expected)
+if(NOT out_bytes STREQUAL expected_bytes)
   first_difference("${out}" "${expected}")
 endif()
 
