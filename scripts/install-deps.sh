@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages the build and the tests need, only those missing.
-# Usage: scripts/install-deps.sh [build|test|bench|fuzz]...
+# Usage: scripts/install-deps.sh [build|test|bench|fuzz|windows]...
 set -euo pipefail
 
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev)
-test=(libgtest-dev libgmock-dev xvfb xdotool imagemagick x11-utils)
+# The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
+test=(libgtest-dev libgmock-dev xvfb xdotool imagemagick x11-utils googletest)
 bench=(libbenchmark-dev xvfb)
 fuzz=(clang libclang-rt-dev)
+# Cross-building for Windows, and Wine to run what it builds.
+windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix wine64)
 
 wanted=()
 for group in "${@:-build}"; do
   case "$group" in
     build) wanted+=("${build[@]}") ;;
-    test) wanted+=("${build[@]}" "${test[@]}") ;;
+    test) wanted+=("${build[@]}" "${test[@]}" "${windows[@]}") ;;
     bench) wanted+=("${build[@]}" "${bench[@]}") ;;
     fuzz) wanted+=("${build[@]}" "${fuzz[@]}") ;;
-    *) echo "install-deps: unknown group '$group' (build, test, bench or fuzz)" >&2; exit 2 ;;
+    windows) wanted+=("${windows[@]}") ;;
+    *) echo "install-deps: unknown group '$group' (build, test, bench, fuzz or windows)" >&2; exit 2 ;;
   esac
 done
 

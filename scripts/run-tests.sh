@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: the release build with every test, then the unit and replay tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer (no window, so no SDL there).
-# Usage: scripts/run-tests.sh [BUILD]  (build folders BUILD and BUILD-asan, default build)
+# again under AddressSanitizer and UndefinedBehaviorSanitizer (no window, so no SDL there),
+# then every test built for Windows and run under Wine.
+# Usage: scripts/run-tests.sh [BUILD]  (build folders BUILD, BUILD-asan and BUILD-windows,
+# default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -18,3 +20,13 @@ cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_BACKEND=headless -DQUORVEL_TESTS=ON
 cmake --build "$build-asan" -j "$jobs"
 ctest --test-dir "$build-asan" --output-on-failure -j "$jobs" -L 'unit|replay'
+
+# Built for Windows with mingw-w64 and run under Wine: the unit tests, the GDI comparison, and
+# the replays, whose traces and shots must be those the Linux build gives, byte for byte.
+# The tests' Wine prefix lives in the build folder; its server quits a few seconds after the
+# last test, and is waited for, so nothing is left running.
+cmake -S . -B "$build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DQUORVEL_BACKEND=win32
+cmake --build "$build-windows" -j "$jobs"
+ctest --test-dir "$build-windows" --output-on-failure -j "$jobs"
+WINEPREFIX="$(realpath "$build-windows")/wine" /usr/lib/wine/wineserver --wait
