@@ -523,6 +523,8 @@ def hold_e_from_the_wall(xdisplay, what):
     for _ in range(3):
         if hold_e_until(xdisplay, moved_at_least(start, HOLD_SHIFT), what):
             return
+        print(f"# {what}: the screen was read too late; back to the wall to try again",
+              flush=True)
         wait_until_still(xdisplay, what)
         point_at(CENTRE_X - 180, CENTRE_Y)
         shot_with_crosshair_at(CENTRE_X - AIM_DISTANCE, CENTRE_Y, f"{what}, turning back")
