@@ -46,11 +46,13 @@ GLYPH_HEIGHT = 13
 WHITE = b"\xff\xff\xff"
 
 # The floor repeats every tile, so a shift is only known for sure while a wall is in view.
-# The ball starts against the left wall; E is held until the backdrop has moved this far,
-# well short of the 590 pixels that would take that wall out of view. The screen is read
-# every few milliseconds, so even at thousands of frames a second the ball is stopped
-# within a few dozen pixels of the mark.
+# The ball starts against the left wall; E is held until the backdrop has moved HOLD_SHIFT
+# pixels. The screen is read every few milliseconds, so even at thousands of frames a second
+# the ball usually stops within a few dozen pixels of the mark; past MOST_SHIFT (the test
+# held back by a busy machine), it is rolled back to the wall and tried again, well before
+# 590 pixels would take the wall out of view.
 HOLD_SHIFT = 128
+MOST_SHIFT = 400
 CLEAR_SHIFT = 32  # a whole tile: more than any jitter could explain
 STILL_SECONDS = 0.3  # the picture unchanged this long counts as at rest
 WAIT_SECONDS = 10  # the longest wait for anything expected to show
@@ -506,10 +508,10 @@ def hold_e_until(xdisplay, arrived, what):
 
 def moved_at_least(before, far_enough):
     """True once the backdrop has moved far_enough pixels from before, a known shift; False
-    once it moved so far that no wall stayed in view to tell the shift."""
+    once it moved past MOST_SHIFT, or so far that no wall stayed in view to tell the shift."""
     def arrived(now):
         shifts = backdrop_shifts(before, now)
-        if len(shifts) > 1:
+        if len(shifts) > 1 or (shifts and abs(shifts[0]) > MOST_SHIFT):
             return False
         return True if shifts and abs(shifts[0]) >= far_enough else None
     return arrived
@@ -533,8 +535,8 @@ def hold_e_from_the_wall(xdisplay, what):
         wait_until_still(xdisplay, f"{what}, rolling back to the wall")
         point_at(CENTRE_X, CENTRE_Y)
         shot_with_crosshair_at(CENTRE_X + AIM_DISTANCE, CENTRE_Y, f"{what}, facing right again")
-    raise CheckFailed(f"{what}: three times the backdrop moved so far between two readings "
-                      "that no wall stayed in view")
+    raise CheckFailed(f"{what}: three times the backdrop moved more than {MOST_SHIFT} px "
+                      "between two readings")
 
 
 def wait_until_still(xdisplay, what):
