@@ -772,7 +772,8 @@ def check_fallback_window(executable, closer):
 
 
 # How a person closes the fallback window: a key, or a click inside it.
-FALLBACK_CLOSERS = (["key", "Escape"], ["mousemove", "--window", "WINDOW", "20", "20", "click", "1"])
+FALLBACK_CLOSERS = (["key", "Escape"],
+                    ["mousemove", "--window", "WINDOW", "20", "20", "click", "1"])
 
 
 def attempt(check_function, *arguments):
