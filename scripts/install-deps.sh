@@ -5,7 +5,7 @@ set -euo pipefail
 
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev)
 # The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
-test=(libgtest-dev libgmock-dev xvfb xdotool imagemagick x11-utils googletest)
+test=(libgtest-dev libgmock-dev xvfb xfonts-base xdotool imagemagick x11-utils googletest)
 bench=(libbenchmark-dev xvfb)
 fuzz=(clang libclang-rt-dev)
 # Cross-building for Windows, and Wine to run what it builds.
