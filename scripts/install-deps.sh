@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [build|test|bench|fuzz]...
 set -euo pipefail
 
-build=(cmake ninja-build g++ make pkg-config libsdl2-dev)
+build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev)
 test=(libgtest-dev libgmock-dev xvfb xdotool imagemagick x11-utils)
 bench=(libbenchmark-dev xvfb)
 fuzz=(clang libclang-rt-dev)

@@ -18,7 +18,23 @@ struct Event {
 
 // Runs the handler of one event. The backend has already brought its own state up to date
 // (a Resize's client size, say). A Close whose handler returns still ends the process.
+// While a session is recorded the event is written down first; while a demo plays, the
+// person's keys and pointer are left out (Escape and the close request still end it).
 void Dispatch(const Event& event);
+
+// Provided by each backend. picMain.Refresh and DoEvents are shared code that keeps count of
+// the main loop's passes (one Refresh a pass) for recording and demo playback, then calls:
+// puts the drawing area's persistent image on screen,
+void PresentDrawingArea();
+// and dispatches every pending window and input event through Dispatch.
+void PumpEvents();
+
+// The client area's size, as the backend takes it from its window system. frmMain reports
+// it, unless a demo being played gives its own.
+void SetClientSize(std::int32_t width, std::int32_t height);
+
+// Back to a process that has shown nothing: no pass counted, no session recorded or played.
+void ResetSession();
 
 // The drawing area's persistent image: a surface whose store the backend presents.
 // Made on first use, the same handle for the life of the process.
@@ -31,3 +47,7 @@ void SetPictureFolderOverride(const std::string& folder);
 // Provided by each backend: reports a failure that ends the program (standard error and,
 // where there is a display, a message box) and ends the process with a non-zero status.
 [[noreturn]] void ReportFatalError(const std::string& message);
+
+// Provided by a backend that carries the game: starts the window system, raises Form_Load,
+// and when Form_Load returns closes everything down. Returns the process exit status.
+int RunProgram();

@@ -1,7 +1,8 @@
-#include "backend.h"
+#include "events.h"
+
 #include "platform.h"
 
-void Dispatch(const Event& event) {
+void RunHandler(const Event& event) {
   std::int16_t keyCode = event.keyCode;
   std::int16_t shift = event.shift;
   switch (event.kind) {

@@ -2,16 +2,16 @@
 
 #include <deque>
 #include <filesystem>
-#include <tuple>
 
 #include "backend.h"
 #include "platform.h"
 
 namespace {
 
+constexpr std::int32_t StartWidth = 1280;
+constexpr std::int32_t StartHeight = 1024;
+
 struct Window {
-  std::int32_t clientWidth = 1280;
-  std::int32_t clientHeight = 1024;
   std::deque<Event> queue{};
   std::deque<std::pair<std::int32_t, std::int32_t>> queuedSizes{};  // one per queued Resize
   std::uint32_t tick = 0;
@@ -29,7 +29,10 @@ std::string ExecutableFolder() {
 }
 
 Window& State() {
-  static Window window{.appPath = ExecutableFolder()};
+  static Window window = [] {
+    SetClientSize(StartWidth, StartHeight);
+    return Window{.appPath = ExecutableFolder()};
+  }();
   return window;
 }
 
@@ -43,12 +46,13 @@ namespace headless {
 
 void Reset() {
   State() = Window{.appPath = ExecutableFolder()};
+  ResetSession();
+  ::SetClientSize(StartWidth, StartHeight);
   SetPictureFolderOverride({});
 }
 
 void SetClientSize(std::int32_t width, std::int32_t height) {
-  State().clientWidth = width;
-  State().clientHeight = height;
+  ::SetClientSize(width, height);
 }
 
 void QueueKeyDown(std::int16_t keyCode, std::int16_t shift) {
@@ -102,27 +106,20 @@ void Form::Show() const {
   Dispatch({.kind = Event::Kind::Resize});
 }
 
-float Form::ScaleWidth() const {
-  return static_cast<float>(State().clientWidth);
-}
-
-float Form::ScaleHeight() const {
-  return static_cast<float>(State().clientHeight);
-}
-
-void PictureBox::Refresh() const {
+void PresentDrawingArea() {
   ++State().refreshes;
 }
 
-void DoEvents() {
+void PumpEvents() {
   Window& window = State();
   ++window.pumps;
   while (!window.queue.empty()) {
     const Event event = window.queue.front();
     window.queue.pop_front();
     if (event.kind == Event::Kind::Resize) {
-      std::tie(window.clientWidth, window.clientHeight) = window.queuedSizes.front();
+      const auto [width, height] = window.queuedSizes.front();
       window.queuedSizes.pop_front();
+      ::SetClientSize(width, height);
     }
     Dispatch(event);
   }

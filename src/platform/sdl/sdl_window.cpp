@@ -75,6 +75,7 @@ bool TakeClientSize() {
   const bool changed = width != clientWidth || height != clientHeight;
   clientWidth = width;
   clientHeight = height;
+  SetClientSize(width, height);
   return changed;
 }
 
@@ -82,6 +83,7 @@ void CloseMainWindow() {
   mainWindow.reset();
   clientWidth = 0;
   clientHeight = 0;
+  SetClientSize(0, 0);
 }
 
 void Form::Show() const {
@@ -96,15 +98,7 @@ void Form::Show() const {
   Dispatch(Event{.kind = Event::Kind::Resize});
 }
 
-float Form::ScaleWidth() const {
-  return static_cast<float>(clientWidth);
-}
-
-float Form::ScaleHeight() const {
-  return static_cast<float>(clientHeight);
-}
-
-void PictureBox::Refresh() const {
+void PresentDrawingArea() {
   if (!mainWindow) {
     return;
   }

@@ -1,5 +1,5 @@
 // The one SDL window, frmMain with picMain filling it: opened by Form::Show, drawn by
-// PictureBox::Refresh. Its size is held here for Form::ScaleWidth and ScaleHeight.
+// PresentDrawingArea. Its size is held here and handed on through SetClientSize.
 #pragma once
 
 // Reads the window's client size after SDL reported a size change and takes the new window

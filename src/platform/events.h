@@ -1,0 +1,8 @@
+// The handlers of the events, run without anything else: what Dispatch does for every
+// event it lets through, and what a demo does with its own.
+#pragma once
+
+#include "backend.h"
+
+// Runs the handler of one event. A Close whose handler returns still ends the process.
+void RunHandler(const Event& event);
