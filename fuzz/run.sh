@@ -10,7 +10,7 @@ build=$root/build-fuzz
 
 cmake -G Ninja -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF \
-  -DQUORVEL_WITH_SDL=OFF >/dev/null
+  -DQUORVEL_BACKEND=headless >/dev/null
 cmake --build "$build" --target bmp_fuzz >/dev/null
 
 corpus=$build/corpus

@@ -1,5 +1,15 @@
-// Where the shared platform code and a backend (sdl/ or headless/) meet. Game code never
-// includes this.
+// Where the shared platform code and a backend (sdl/, win32/ or headless/) meet. Game code
+// never includes this.
+//
+// A backend provides, from platform.h: Form::Show, End, GetTickCount and Application::Path;
+// from here: PresentDrawingArea, PumpEvents, ReportFatalError, and RunProgram when it
+// carries the game's executable. Everything else a window does is shared code, declared
+// below, which every backend calls the same way:
+//   - each key through DeliverKey, and ReleaseHeldKeys when the window loses the keyboard;
+//   - each client size through DeliverShownSize (once, from Show) or DeliverClientSize;
+//   - every other event straight through Dispatch.
+// A backend delivers events only from inside Show and DoEvents, never from a callback of its
+// window system, so the handlers run between frames.
 #pragma once
 
 #include <cstdint>
@@ -22,16 +32,32 @@ struct Event {
 // person's keys and pointer are left out (Escape and the close request still end it).
 void Dispatch(const Event& event);
 
-// Provided by each backend. picMain.Refresh and DoEvents are shared code that keeps count of
-// the main loop's passes (one Refresh a pass) for recording and demo playback, then calls:
-// puts the drawing area's persistent image on screen,
-void PresentDrawingArea();
-// and dispatches every pending window and input event through Dispatch.
-void PumpEvents();
+// Runs a KeyDown or KeyUp, remembering which keys are down. A held key's repeats come as
+// further KeyDowns.
+void DeliverKey(Event::Kind kind, std::int16_t keyCode, std::int16_t shift);
 
-// The client area's size, as the backend takes it from its window system. frmMain reports
-// it, unless a demo being played gives its own.
+// The window lost the keyboard: a KeyUp, without modifiers, for every key still down.
+void ReleaseHeldKeys();
+
+// Takes the client area's size as the window is shown and runs Resize, whatever the size.
+void DeliverShownSize(std::int32_t width, std::int32_t height);
+
+// Takes the client area's size after the window system reported a change and runs Resize
+// only when it differs from the size taken before.
+void DeliverClientSize(std::int32_t width, std::int32_t height);
+
+// Sets the client area's size without an event (a window not yet shown, or a driven one).
 void SetClientSize(std::int32_t width, std::int32_t height);
+
+// Back to a window never shown: client area 0 x 0, no key held.
+void ResetWindowEvents();
+
+// Provided by each backend, called by the shared picMain.Refresh and DoEvents, which count
+// the main loop's passes (one Refresh a pass) for recording and demo playback: puts the
+// drawing area's persistent image on screen,
+void PresentDrawingArea();
+// and dispatches every pending window and input event, as DoEvents promises.
+void PumpEvents();
 
 // Back to a process that has shown nothing: no pass counted, no session recorded or played.
 void ResetSession();

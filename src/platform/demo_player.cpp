@@ -45,15 +45,19 @@ DemoPlayer::DemoPlayer(DemoSchedule schedule, std::string name, const std::strin
 }
 
 std::optional<Event> DemoPlayer::NextEvent(std::int64_t pass) {
-  if (nextEvent_ >= schedule_.events.size() || schedule_.events[nextEvent_].pass != pass) {
-    return std::nullopt;
+  while (nextEvent_ < schedule_.events.size() && schedule_.events[nextEvent_].pass == pass) {
+    const ReplayCommand& command = schedule_.events[nextEvent_++].command;
+    if (command.kind != ReplayCommand::Kind::Size) {
+      return EventOf(command);
+    }
+    // As a window does, a size that is no change raises no Resize.
+    if (command.width != width_ || command.height != height_) {
+      width_ = command.width;
+      height_ = command.height;
+      return EventOf(command);
+    }
   }
-  const ReplayCommand& command = schedule_.events[nextEvent_++].command;
-  if (command.kind == ReplayCommand::Kind::Size) {
-    width_ = command.width;
-    height_ = command.height;
-  }
-  return EventOf(command);
+  return std::nullopt;
 }
 
 bool DemoPlayer::OnPass(std::int64_t pass) {

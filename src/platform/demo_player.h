@@ -25,7 +25,7 @@ class DemoPlayer {
   std::int32_t ClientHeight() const { return height_; }
 
   // The script's next event for pass `pass`'s event pump, if any is left. A resize takes
-  // its size here, before its handler runs.
+  // its size here, before its handler runs; a size that is no change is passed over.
   std::optional<Event> NextEvent(std::int64_t pass);
 
   // Pass `pass` has composed its frame. Returns true when the script's passes are all done:

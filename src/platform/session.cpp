@@ -16,9 +16,7 @@ namespace {
 constexpr std::int16_t EscapeKey = 27;
 
 struct Session {
-  std::int64_t pass = 0;         // passes begun; 0 during start-up
-  std::int32_t clientWidth = 0;  // the client area as the backend reports it
-  std::int32_t clientHeight = 0;
+  std::int64_t pass = 0;  // passes begun; 0 during start-up
   session::PassObserver observer = nullptr;
   std::unique_ptr<SessionRecorder> recorder;
   std::unique_ptr<DemoPlayer> demo;
@@ -66,25 +64,18 @@ void ObservePasses(PassObserver observer) {
   State().observer = observer;
 }
 
+std::optional<std::pair<std::int32_t, std::int32_t>> ScriptedClientSize() {
+  const Session& state = State();
+  if (!state.demo) {
+    return std::nullopt;
+  }
+  return std::pair{state.demo->ClientWidth(), state.demo->ClientHeight()};
+}
+
 }  // namespace session
 
 void ResetSession() {
   State() = Session{};
-}
-
-void SetClientSize(std::int32_t width, std::int32_t height) {
-  State().clientWidth = width;
-  State().clientHeight = height;
-}
-
-float Form::ScaleWidth() const {
-  const Session& state = State();
-  return static_cast<float>(state.demo ? state.demo->ClientWidth() : state.clientWidth);
-}
-
-float Form::ScaleHeight() const {
-  const Session& state = State();
-  return static_cast<float>(state.demo ? state.demo->ClientHeight() : state.clientHeight);
 }
 
 void Dispatch(const Event& event) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "demo_schedule.h"
 
@@ -24,5 +26,9 @@ void PlayDemo(DemoSchedule schedule, const std::string& name, const std::string&
 // composed and before it is shown: the player has moved, and no handler has run since.
 using PassObserver = void (*)(std::int64_t pass);
 void ObservePasses(PassObserver observer);
+
+// The client area's size that the demo being played gives, if one is played: frmMain reports
+// it instead of the window's.
+std::optional<std::pair<std::int32_t, std::int32_t>> ScriptedClientSize();
 
 }  // namespace session

@@ -1,15 +1,16 @@
 #include "headless.h"
 
 #include <deque>
-#include <filesystem>
+#include <utility>
 
 #include "backend.h"
 #include "platform.h"
+#include "process_folder.h"
 
 namespace {
 
-constexpr std::int32_t StartWidth = 1280;
-constexpr std::int32_t StartHeight = 1024;
+constexpr std::int32_t OpeningWidth = 1280;
+constexpr std::int32_t OpeningHeight = 1024;
 
 struct Window {
   std::deque<Event> queue{};
@@ -21,16 +22,9 @@ struct Window {
   std::int64_t pumps = 0;
 };
 
-std::string ExecutableFolder() {
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  const auto folder = error ? std::filesystem::current_path() : exe.parent_path();
-  return folder.string();
-}
-
 Window& State() {
   static Window window = [] {
-    SetClientSize(StartWidth, StartHeight);
+    SetClientSize(OpeningWidth, OpeningHeight);
     return Window{.appPath = ExecutableFolder()};
   }();
   return window;
@@ -46,12 +40,14 @@ namespace headless {
 
 void Reset() {
   State() = Window{.appPath = ExecutableFolder()};
+  ResetWindowEvents();
   ResetSession();
-  ::SetClientSize(StartWidth, StartHeight);
+  ::SetClientSize(OpeningWidth, OpeningHeight);
   SetPictureFolderOverride({});
 }
 
 void SetClientSize(std::int32_t width, std::int32_t height) {
+  State();
   ::SetClientSize(width, height);
 }
 
@@ -103,7 +99,8 @@ std::int64_t DoEventsCount() {
 }  // namespace headless
 
 void Form::Show() const {
-  Dispatch({.kind = Event::Kind::Resize});
+  DeliverShownSize(static_cast<std::int32_t>(ScaleWidth()),
+                   static_cast<std::int32_t>(ScaleHeight()));
 }
 
 void PresentDrawingArea() {
@@ -116,12 +113,21 @@ void PumpEvents() {
   while (!window.queue.empty()) {
     const Event event = window.queue.front();
     window.queue.pop_front();
-    if (event.kind == Event::Kind::Resize) {
-      const auto [width, height] = window.queuedSizes.front();
-      window.queuedSizes.pop_front();
-      ::SetClientSize(width, height);
+    switch (event.kind) {
+      case Event::Kind::KeyDown:
+      case Event::Kind::KeyUp:
+        DeliverKey(event.kind, event.keyCode, event.shift);
+        break;
+      case Event::Kind::Resize: {
+        const auto [width, height] = window.queuedSizes.front();
+        window.queuedSizes.pop_front();
+        DeliverClientSize(width, height);
+        break;
+      }
+      default:
+        Dispatch(event);
+        break;
     }
-    Dispatch(event);
   }
 }
 
