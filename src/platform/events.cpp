@@ -26,3 +26,9 @@ void RunHandler(const Event& event) {
     }
   }
 }
+
+bool EndsProgram(const Event& event) {
+  constexpr std::int16_t EscapeKey = 27;
+  return event.kind == Event::Kind::Close ||
+         (event.kind == Event::Kind::KeyDown && event.keyCode == EscapeKey);
+}

@@ -6,3 +6,6 @@
 
 // Runs the handler of one event. A Close whose handler returns still ends the process.
 void RunHandler(const Event& event);
+
+// Whether the event ends the program: the close request, or Escape pressed.
+bool EndsProgram(const Event& event);

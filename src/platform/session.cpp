@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::int16_t EscapeKey = 27;
-
 struct Session {
   std::int64_t pass = 0;  // passes begun; 0 during start-up
   session::PassObserver observer = nullptr;
@@ -25,11 +23,6 @@ struct Session {
 Session& State() {
   static Session state;
   return state;
-}
-
-bool EndsProgram(const Event& event) {
-  return event.kind == Event::Kind::Close ||
-         (event.kind == Event::Kind::KeyDown && event.keyCode == EscapeKey);
 }
 
 // The script's events for this pass, each through its handler. A resize's handler pumps

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "events.h"
 #include "platform.h"
 #include "version.h"
 
@@ -14,12 +15,6 @@ namespace {
 // Lines are written at least this often, and at the end of every pass that had events.
 constexpr auto WriteInterval = std::chrono::seconds(1);
 constexpr std::size_t PendingCapacity = 64 * 1024;
-constexpr std::int16_t EscapeKey = 27;
-
-bool EndsProgram(const Event& event) {
-  return event.kind == Event::Kind::Close ||
-         (event.kind == Event::Kind::KeyDown && event.keyCode == EscapeKey);
-}
 
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);

@@ -12,6 +12,7 @@ The checks, each reported on its own line:
   3 a demo of 2^40 passes shows, once the ball is at rest, the frame of quorvel-replay's shot
     of the same script, outside the frame-rate text, and Escape ends it with its summary
   4 a malformed demo is refused with its line number and status 2, before any window opens
+  5 a recording whose game is killed keeps whole lines, and replays
 
 Every process the test starts is ended by its id when the test ends, however it ends.
 """
@@ -220,6 +221,25 @@ def malformed_refused(quorvel, folder):
               f"{text!r}: status {result.returncode}, {result.stderr!r}")
 
 
+def killed_recording_replays(quorvel, replay, folder):
+    script = folder / "killed.txt"
+    game = start([quorvel, "--record", str(script)], stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
+    check(wait_for(game_window, 20), "the game's window did not show")
+    for x in range(200, 1000, 100):
+        xdotool("mousemove", str(x), "300")
+        time.sleep(0.05)
+    # The pointer's last move is on file at the end of the pass that took it.
+    check(wait_for(lambda: "mouse 900 300\n" in script.read_text(), 20),
+          "the pointer's moves were not written as the session went")
+    game.send_signal(signal.SIGKILL)
+    game.wait()
+    recorded = script.read_text()
+    check(recorded.endswith("\n"), f"a torn last line: {recorded[-40:]!r}")
+    result = subprocess.run([replay, str(script)], capture_output=True, text=True, timeout=60)
+    check(result.returncode == 0, f"replay of the killed session: {result.stderr}")
+
+
 def main():
     quorvel, replay = (os.path.abspath(path) for path in sys.argv[1:3])
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
@@ -237,6 +257,8 @@ def main():
                  lambda: shown_frame_equals_shot(quorvel, replay, folder)),
                 ("a malformed demo is refused with its line number before any window",
                  lambda: malformed_refused(quorvel, folder)),
+                ("a killed recording keeps whole lines and replays",
+                 lambda: killed_recording_replays(quorvel, replay, folder)),
             ]
             for number, (what, run) in enumerate(checks, start=1):
                 try:
