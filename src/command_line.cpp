@@ -28,7 +28,7 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv) {
                                          "Play the replay script FILE as fast as it runs, then "
                                          "print the pass times");
   timedemo->type_name("FILE")->excludes(record);
-  app.add_option("--csv", options.csv, "With --timedemo: write one line per pass to OUT")
+  app.add_option("--csv", options.csv, "Write the time of every pass to OUT")
       ->type_name("OUT")
       ->needs(timedemo);
 
