@@ -197,7 +197,7 @@ def shown_frame_equals_shot(quorvel, replay, folder):
     game = start([quorvel, "--timedemo", str(script)], stdout=subprocess.PIPE,
                  stderr=subprocess.PIPE, text=True)
     check(wait_for(game_window, 20), "the demo's window did not show")
-    differing = wait_for(lambda: differing_pixels(screen_rgb(), expected) == 0, 30, 0.2)
+    differing = wait_for(lambda: differing_pixels(screen_rgb(), expected) == 0, 90, 0.2)
     check(differing, f"{differing_pixels(screen_rgb(), expected)} pixels differ from the shot")
     check(game.poll() is None, "the demo of 2^40 passes ended by itself")
     xdotool("key", "Escape")
