@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [build|test|bench|fuzz|windows]...
 set -euo pipefail
 
-build=(cmake ninja-build g++ make pkg-config libsdl2-dev)
+build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev)
 # The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
 test=(libgtest-dev libgmock-dev xvfb xfonts-base xdotool imagemagick x11-utils googletest)
 bench=(libbenchmark-dev xvfb)
