@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages the build and the tests need, only those missing.
-# Usage: scripts/install-deps.sh [build|test|bench|fuzz]...
+# Usage: scripts/install-deps.sh [build|test|bench|fuzz|windows]...
 set -euo pipefail
 
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev)
 test=(libgtest-dev libgmock-dev xvfb xdotool imagemagick x11-utils)
 bench=(libbenchmark-dev xvfb)
 fuzz=(clang libclang-rt-dev)
+# Cross-building for Windows, and Wine to run what it builds.
+windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix wine64)
 
 wanted=()
 for group in "${@:-build}"; do
@@ -15,7 +17,8 @@ for group in "${@:-build}"; do
     test) wanted+=("${build[@]}" "${test[@]}") ;;
     bench) wanted+=("${build[@]}" "${bench[@]}") ;;
     fuzz) wanted+=("${build[@]}" "${fuzz[@]}") ;;
-    *) echo "install-deps: unknown group '$group' (build, test, bench or fuzz)" >&2; exit 2 ;;
+    windows) wanted+=("${windows[@]}") ;;
+    *) echo "install-deps: unknown group '$group' (build, test, bench, fuzz or windows)" >&2; exit 2 ;;
   esac
 done
 
