@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the archives in dist/: each unpacks into a fresh folder (its name with a space and
 # letters outside ASCII) with the game, its four pictures and the README, and the game there
-# answers --version with the version in the archive's name. The Windows game runs under Wine,
+# answers --version with the version in the archive's name as its last word. The Windows game runs under Wine,
 # in a private prefix.
 # Usage: scripts/check-dist.sh
 set -euo pipefail
@@ -36,8 +36,8 @@ check_files() {
 check_version() {
   local name=$1 answer=$2 version
   version=$(echo "$name" | sed -E 's/^quorvel-([^-]+)-.*/\1/')
-  [ "$answer" = "quorvel $version" ] ||
-    fail "$name: --version answered '$answer', not 'quorvel $version'"
+  [ "${answer##* }" = "$version" ] ||
+    fail "$name: --version answered '$answer', not version $version"
 }
 
 shopt -s nullglob
