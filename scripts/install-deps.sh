@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev)
-test=(libgtest-dev libgmock-dev xvfb xdotool imagemagick x11-utils)
+test=(libgtest-dev libgmock-dev xvfb xfonts-base xdotool imagemagick x11-utils)
 bench=(libbenchmark-dev xvfb)
 fuzz=(clang libclang-rt-dev)
 # Cross-building for Windows, and Wine to run what it builds.
