@@ -3,12 +3,12 @@
 # Usage: scripts/install-deps.sh [build|test|bench|fuzz|windows]...
 set -euo pipefail
 
-build=(cmake ninja-build g++ make pkg-config libsdl2-dev)
+build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev)
 test=(libgtest-dev libgmock-dev xvfb xfonts-base xdotool imagemagick x11-utils)
 bench=(libbenchmark-dev xvfb)
 fuzz=(clang libclang-rt-dev)
 # Cross-building for Windows, and Wine to run what it builds.
-windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix wine64)
+windows=(cmake ninja-build make libcli11-dev g++-mingw-w64-x86-64-posix wine64)
 
 wanted=()
 for group in "${@:-build}"; do

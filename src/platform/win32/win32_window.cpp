@@ -1,5 +1,5 @@
 // The one Win32 window, frmMain with picMain filling it: opened by Form::Show, drawn by
-// PictureBox::Refresh, its queued messages turned into our events by DoEvents.
+// PresentDrawingArea, its queued messages turned into our events by PumpEvents.
 #include "backend.h"
 #include "platform.h"
 #include "raster.h"
@@ -61,7 +61,7 @@ void Form::Show() const {
   DeliverShownSize(size.width, size.height);
 }
 
-void PictureBox::Refresh() const {
+void PresentDrawingArea() {
   if (win32::WindowIsOpen()) {
     win32::Present(DrawingAreaImage());
   }
@@ -69,7 +69,7 @@ void PictureBox::Refresh() const {
 
 // Windows' messages go through the window procedure into the queue first; then each is
 // delivered, the oldest first. A handler that pumps events itself takes over the rest.
-void DoEvents() {
+void PumpEvents() {
   win32::PumpMessages();
   while (const std::optional<win32::WindowMessage> message = win32::NextMessage()) {
     Deliver(*message);
