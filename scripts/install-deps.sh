@@ -4,8 +4,8 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev)
-test=(libgtest-dev libgmock-dev xvfb xdotool imagemagick x11-utils)
-bench=(libbenchmark-dev xvfb)
+test=(libgtest-dev libgmock-dev python3 xvfb xdotool imagemagick x11-utils)
+bench=(libbenchmark-dev python3 xvfb)
 fuzz=(clang libclang-rt-dev)
 
 wanted=()
