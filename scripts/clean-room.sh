@@ -13,7 +13,7 @@ set -euo pipefail
 suite=bookworm
 variant=minbase
 cache_dir=${QUORVEL_CLEAN_ROOM_CACHE:-/var/cache/quorvel-clean-room}
-work_dir=${QUORVEL_CLEAN_ROOM_WORK:-/var/tmp/quorvel-clean-room}
+work_dir=$(realpath -m "${QUORVEL_CLEAN_ROOM_WORK:-/var/tmp/quorvel-clean-room}")
 cache_max_days=30
 base_packages=(make git ca-certificates)
 self=$(realpath "$0")
@@ -91,20 +91,22 @@ remove_made_dir() {
   rm -rf --one-file-system -- "$dir"
 }
 
+# Makes WORK_DIR/NAME-PID, records it for removal and leaves its path in made_dir (not printed:
+# a command substitution's subshell would lose the record).
+made_dir=""
 make_dir() {
   mkdir -p "$work_dir"
-  local dir
-  dir=$(realpath -m "$work_dir/$1-$$")
-  mkdir "$dir"
-  made_dirs+=("$dir")
-  printf '%s' "$dir"
+  made_dir=$(realpath -m "$work_dir/$1-$$")
+  mkdir "$made_dir"
+  made_dirs+=("$made_dir")
 }
 
 # Runs debootstrap in its own mount namespace (it mounts /proc inside the target) and keeps
 # the result as the cached tarball, written under a temporary name and then moved in place.
 build_cache() {
   local tarball=$1 mirror=$2 stage started=$SECONDS
-  stage=$(make_dir debootstrap)
+  make_dir debootstrap
+  stage=$made_dir
   say "debootstrap --variant=$variant $suite from $mirror"
   unshare --mount --propagation private --fork --kill-child \
     debootstrap --variant="$variant" "$suite" "$stage" "$mirror" >"$stage.log" 2>&1 ||
@@ -264,7 +266,8 @@ main() {
   trap 'exit 143' TERM
   local mirror root
   mirror=$(host_mirror)
-  root=$(make_dir run)
+  make_dir run
+  root=$made_dir
   unpack_root "$root" "$mirror"
   copy_host_config "$root"
   copy_checkout "$root"
