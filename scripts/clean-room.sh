@@ -43,7 +43,7 @@ host_mirror() {
         gsub(/[[:space:]]+/, " ", types); gsub(/[[:space:]]+/, " ", suites)
         gsub(/[[:space:]]/, "", enabled)
         if (enabled == "yes" && types ~ / deb / && suites ~ (" " suite " ")) {
-          split(uris, first, " "); for (j in first) if (first[j] != "") { print first[j]; break }
+          split(uris, listed, " "); print listed[1]
         }
       }' "${deb822_files[@]}"
   } | head -n 1
