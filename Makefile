@@ -27,7 +27,7 @@ SOAK_FRAMES ?= 100000
 SOAK_SEED ?= 1
 soak:
 	scripts/install-deps.sh build
-	$(CMAKE_CONFIGURE) -B $(BUILD)-soak -DQUORVEL_TESTS=OFF -DQUORVEL_WITH_SDL=OFF
+	$(CMAKE_CONFIGURE) -B $(BUILD)-soak -DQUORVEL_TESTS=OFF -DQUORVEL_BACKEND=headless
 	cmake --build $(BUILD)-soak -j $(JOBS) --target quorvel-soak
 	./$(BUILD)-soak/quorvel-soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED)
 

@@ -110,7 +110,7 @@ def main():
     shim = os.path.join(build, "bench", "libpresent_shim.so")
     for needed in (game, loop, shim):
         if not os.path.exists(needed):
-            sys.exit(f"window_bench: {needed} is missing: build with QUORVEL_WITH_SDL=ON")
+            sys.exit(f"window_bench: {needed} is missing: build with QUORVEL_BACKEND=sdl")
 
     # Peak memory first, so no larger child has raised RUSAGE_CHILDREN's maximum yet.
     headless_peak = headless_peak_mib(os.path.join(build, "quorvel-replay"))

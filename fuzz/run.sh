@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the BMP decoder for SECONDS (default 60). Builds build-fuzz/ with clang, seeds a
-# scratch corpus with fuzz/corpus and, when present, ../shared/bmpsuite, then prints how many
-# inputs ran and whether any failed. Failing inputs are kept in build-fuzz/crashes/.
+# scratch corpus with fuzz/corpus, the real writers' files in tests/bmp_writers and, when
+# present, ../shared/bmpsuite, then prints how many inputs ran and whether any failed.
+# Failing inputs are kept in build-fuzz/crashes/.
 set -euo pipefail
 
 seconds=${1:-60}
@@ -10,12 +11,15 @@ build=$root/build-fuzz
 
 cmake -G Ninja -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF \
-  -DQUORVEL_WITH_SDL=OFF >/dev/null
+  -DQUORVEL_BACKEND=headless >/dev/null
 cmake --build "$build" --target bmp_fuzz >/dev/null
 
 corpus=$build/corpus
 mkdir -p "$corpus" "$build/crashes"
 cp "$root"/fuzz/corpus/*.bmp "$corpus"/
+for file in "$root"/tests/bmp_writers/*.bmp; do
+  cp "$file" "$corpus/writer-$(basename "$file")"
+done
 suite=$root/../shared/bmpsuite
 if [ -d "$suite" ]; then
   for file in "$suite"/*/*.bmp; do

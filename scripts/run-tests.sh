@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 build=${1:-build}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON -DQUORVEL_WITH_SDL=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON -DQUORVEL_BACKEND=sdl
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
@@ -15,6 +15,6 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 # stack in the test's output.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_WITH_SDL=OFF -DQUORVEL_TESTS=ON
+  -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_BACKEND=headless -DQUORVEL_TESTS=ON
 cmake --build "$build-asan" -j "$jobs"
 ctest --test-dir "$build-asan" --output-on-failure -j "$jobs" -L 'unit|replay'

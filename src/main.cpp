@@ -1,5 +1,5 @@
-// The game's entry point: the SDL backend starts and raises Form_Load.
-#include "sdl/sdl_program.h"
+// The game's entry point: the backend the build chose starts and raises Form_Load.
+#include "backend.h"
 
 int main() {
   return RunProgram();

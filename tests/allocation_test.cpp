@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -25,18 +26,29 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<std::int64_t> allocations{0};
 
+// Every block, aligned or not, comes from malloc with room in front to align it and to keep
+// malloc's own pointer just before it, so one Release frees them all on any C library.
 void* Allocate(std::size_t size, std::size_t alignment) {
   if (counting.load(std::memory_order_relaxed)) {
     allocations.fetch_add(1, std::memory_order_relaxed);
   }
-  // aligned_alloc wants a size that is a multiple of the alignment, and never 0.
-  const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-  void* block = alignment <= alignof(std::max_align_t) ? std::malloc(size == 0 ? 1 : size)
-                                                       : std::aligned_alloc(alignment, rounded);
-  if (block == nullptr) {
+  void* raw = std::malloc(size + alignment + sizeof(void*));
+  if (raw == nullptr) {
     throw std::bad_alloc();
   }
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+  void* block = reinterpret_cast<void*>((first + alignment - 1) / alignment * alignment);
+  std::memcpy(static_cast<char*>(block) - sizeof(void*), &raw, sizeof(void*));
   return block;
+}
+
+void Release(void* block) noexcept {
+  if (block == nullptr) {
+    return;
+  }
+  void* raw = nullptr;
+  std::memcpy(&raw, static_cast<char*>(block) - sizeof(void*), sizeof(void*));
+  std::free(raw);
 }
 
 void* AllocateOrNull(std::size_t size, std::size_t alignment) noexcept {
@@ -76,28 +88,28 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
   return AllocateOrNull(size, static_cast<std::size_t>(alignment));
 }
 void operator delete(void* block) noexcept {
-  std::free(block);
+  Release(block);
 }
 void operator delete[](void* block) noexcept {
-  std::free(block);
+  Release(block);
 }
 void operator delete(void* block, std::size_t) noexcept {
-  std::free(block);
+  Release(block);
 }
 void operator delete[](void* block, std::size_t) noexcept {
-  std::free(block);
+  Release(block);
 }
 void operator delete(void* block, std::align_val_t) noexcept {
-  std::free(block);
+  Release(block);
 }
 void operator delete[](void* block, std::align_val_t) noexcept {
-  std::free(block);
+  Release(block);
 }
 void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
-  std::free(block);
+  Release(block);
 }
 void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
-  std::free(block);
+  Release(block);
 }
 
 namespace {

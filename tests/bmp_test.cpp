@@ -60,15 +60,12 @@ std::string TestName(std::string name) {
   return name;
 }
 
-// Shortens a file, keeping its declared size honest so only the cut is at fault.
+// Shortens a file; its declared sizes are left as they were, as a cut-off download leaves them.
 void CutTo(Bytes& bytes, std::size_t size) {
   bytes.resize(size);
-  bmp_builder::Put32(bytes, FileSizeAt, static_cast<std::uint32_t>(size));
 }
 
-// Cuts the end off an info-header file's pixel data; its stated pixel data size goes too.
 void CutPixels(Bytes& bytes, std::size_t cut) {
-  bmp_builder::Put32(bytes, ImageSizeAt, 0);
   CutTo(bytes, bytes.size() - cut);
 }
 
@@ -153,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"thirty_bits_full", 32, 0x3FFFFFFF, 0x3FFFFFFF, 255}),
     [](const auto& info) { return info.param.name; });
 
-// ---- RLE streams, 5 x 3, palette of the cube colours; rows bottom-up.
+// ---- RLE streams, 5 x 3, palette of the cube colours; rows bottom-up. A row's padding runs
+// to 8 pixels in both kinds.
 
 struct RleCase {
   std::string name;                // what the stream does
@@ -208,17 +206,27 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 2, 0, 2, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1},
                 {1, 2, 3, 4, 5},
                 ""},
-        RleCase{"rle8_run_past_row_end", 8, {6, 1, 0, 1}, {}, "past the end of row 0"},
-        RleCase{"rle8_literal_past_row_end",
+        RleCase{"rle8_run_into_padding_dropped",
                 8,
-                {0, 6, 1, 1, 1, 1, 1, 1, 0, 1},
+                {5, 1, 0, 0, 5, 2, 0, 0, 5, 4, 3, 200, 0, 1},
+                {4, 4, 4, 4, 4},
+                ""},
+        RleCase{"rle4_literal_into_padding_dropped",
+                4,
+                {0, 2, 0, 2, 0, 8, 0x12, 0x34, 0x56, 0x66, 0, 1},
+                {1, 2, 3, 4, 5},
+                ""},
+        RleCase{"rle8_run_past_padding", 8, {9, 1, 0, 1}, {}, "past the end of row 0"},
+        RleCase{"rle8_literal_past_padding",
+                8,
+                {0, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1},
                 {},
                 "past the end of row 0"},
         RleCase{
-            "rle4_run_past_row_end", 4, {0, 2, 0, 1, 6, 0x11, 0, 1}, {}, "past the end of row 1"},
-        RleCase{"rle8_delta_past_right_edge",
+            "rle4_run_past_padding", 4, {0, 2, 0, 1, 9, 0x11, 0, 1}, {}, "past the end of row 1"},
+        RleCase{"rle8_delta_past_padding",
                 8,
-                {3, 1, 0, 2, 3, 0, 0, 1},
+                {3, 1, 0, 2, 6, 0, 0, 1},
                 {},
                 "delta moves past the edge"},
         RleCase{"rle8_delta_past_top", 8, {0, 2, 0, 4, 0, 1}, {}, "delta moves past the edge"},
@@ -294,8 +302,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"header_size_66", "info-8", Set32(HeaderSizeAt, 66), "unknown header size 66"},
         BadCase{"header_size_huge", "info-8", Set32(HeaderSizeAt, 0xFFFFFFF0),
                 "unknown header size"},
-        BadCase{"declared_file_size_too_big", "info-8", Set32(FileSizeAt, 111),
-                "has 110 bytes but its header says 111"},
         BadCase{"pixel_offset_past_end", "info-8", Set32(PixelOffsetAt, 111), "past the end"},
         BadCase{"pixel_offset_inside_header", "info-8", Set32(PixelOffsetAt, 50),
                 "points inside the header"},
@@ -348,21 +354,176 @@ INSTANTIATE_TEST_SUITE_P(
                 "wider than a 16-bit pixel"},
         BadCase{"pixel_data_cut", "info-8", CutPixelsBy(4), "pixel data ends before the last row"},
         BadCase{"pixel_data_missing", "info-24", CutPixelsBy(48),
-                "pixel data ends before the last row"},
-        BadCase{"declared_image_size_too_big", "info-8", Set32(ImageSizeAt, 25),
-                "declared pixel data size 25"},
-        BadCase{"density_huge", "info-8", Set32(XDensityAt, 1'000'001), "impossible pixel density"},
-        BadCase{"density_negative", "info-8", Set32(YDensityAt, -1), "impossible pixel density"}),
+                "pixel data ends before the last row"}),
     [](const auto& info) { return info.param.name; });
 
-// ---- The bmpsuite conformance files.
+// ---- Informational fields: a wrong file size, image size or density changes nothing.
 
-const fs::path SuiteDir = fs::path(QUORVEL_SHARED_DIR) / "bmpsuite";
+struct SlipCase {
+  std::string name;     // the slip
+  std::string variant;  // the good file it starts from
+  Mutation mutate;      // what slips
+};
+
+void PrintTo(const SlipCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class BmpSlipTest : public testing::TestWithParam<SlipCase> {};
+
+TEST_P(BmpSlipTest, ShowsThePicture) {
+  const SlipCase& c = GetParam();
+  Bytes bytes = Build(VariantSpec(c.variant));
+  const bmp::Image honest = bmp::Decode(bytes);
+  c.mutate(bytes);
+  const bmp::Image slipped = bmp::Decode(bytes);
+  EXPECT_EQ(slipped.width, honest.width);
+  EXPECT_EQ(slipped.height, honest.height);
+  EXPECT_EQ(slipped.pixels, honest.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, BmpSlipTest,
+    testing::Values(SlipCase{"file_size_2_over", "info-24",
+                             [](Bytes& b) { Set32(FileSizeAt, b.size() + 2)(b); }},
+                    SlipCase{"file_size_largest", "v5-4", Set32(FileSizeAt, 0xFFFFFFFF)},
+                    SlipCase{"file_size_0", "core-1", Set32(FileSizeAt, 0)},
+                    SlipCase{"file_size_short", "info-8", Set32(FileSizeAt, 60)},
+                    SlipCase{"image_size_largest", "info-24", Set32(ImageSizeAt, 0xFFFFFFFF)},
+                    SlipCase{"image_size_short", "info-16-565", Set32(ImageSizeAt, 1)},
+                    SlipCase{"rle8_image_size_past_the_end", "rle8",
+                             Set32(ImageSizeAt, 0x7FFFFFFF)},
+                    SlipCase{"rle8_image_size_short", "rle8", Set32(ImageSizeAt, 2)},
+                    SlipCase{"rle4_image_size_0", "rle4", Set32(ImageSizeAt, 0)},
+                    SlipCase{"density_huge", "info-8", Set32(XDensityAt, 0x7FFFFFFF)},
+                    SlipCase{"density_negative", "info-8", Set32(YDensityAt, -1)},
+                    SlipCase{"density_most_negative", "v4-8",
+                             [](Bytes& b) {
+                               Set32(XDensityAt, std::numeric_limits<std::int32_t>::min())(b);
+                               Set32(YDensityAt, std::numeric_limits<std::int32_t>::min())(b);
+                             }}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- Files as real writers make them, each against what Pillow decodes from it.
+
+const fs::path WritersDir = QUORVEL_BMP_WRITERS_DIR;
 
 Bytes ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// A binary PPM as Pillow writes it: "P6", width, height, 255, one space, then red, green and
+// blue bytes.
+bmp::Image ReadPpm(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int largest = 0;
+  bmp::Image image;
+  in >> magic >> image.width >> image.height >> largest;
+  in.get();
+  if (!in || magic != "P6" || largest != 255 || image.width <= 0 || image.height <= 0) {
+    throw std::runtime_error(path.string() + " is not a binary PPM of 8-bit channels");
+  }
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  for (std::uint32_t& pixel : image.pixels) {
+    std::array<char, 3> rgb{};
+    in.read(rgb.data(), rgb.size());
+    pixel = std::bit_cast<std::uint8_t>(rgb[0]) << 16 | std::bit_cast<std::uint8_t>(rgb[1]) << 8 |
+            std::bit_cast<std::uint8_t>(rgb[2]);
+  }
+  if (!in) {
+    throw std::runtime_error(path.string() + " ends early");
+  }
+  return image;
+}
+
+struct WriterFile {
+  std::string name;  // the file in tests/bmp_writers, without ".bmp"
+  int rounding;      // how far a channel may lie above Pillow's: 1 for 5- and 6-bit channels,
+                     // which Pillow scales down (v * 255 / 31) and this decoder to the nearest
+};
+
+void PrintTo(const WriterFile& file, std::ostream* out) {
+  *out << file.name;
+}
+
+const std::vector<WriterFile> WriterFiles = {
+    {"imagemagick-bmp2-1", 0},
+    {"imagemagick-bmp2-4", 0},
+    {"imagemagick-bmp2-8", 0},
+    {"imagemagick-bmp2-24", 0},
+    {"imagemagick-bmp3-1", 0},
+    {"imagemagick-bmp3-4", 0},
+    {"imagemagick-bmp3-8", 0},
+    {"imagemagick-bmp3-8-rle", 0},
+    {"imagemagick-bmp3-24", 0},
+    {"imagemagick-bmp3-32", 0},
+    {"imagemagick-v5-1", 0},
+    {"imagemagick-v5-4", 0},
+    {"imagemagick-v5-8", 0},
+    {"imagemagick-v5-8-rle", 0},
+    {"imagemagick-v5-16-555", 1},
+    {"imagemagick-v5-16-565", 1},
+    {"imagemagick-v5-24", 0},
+    {"imagemagick-v5-32", 0},
+    {"pillow-1", 0},
+    {"pillow-l", 0},
+    {"pillow-p-16", 0},
+    {"pillow-p-256", 0},
+    {"pillow-rgb", 0},
+    {"pillow-rgba", 0},
+    {"netpbm-windows-1", 0},
+    {"netpbm-windows-4", 0},
+    {"netpbm-windows-8", 0},
+    {"netpbm-windows-24", 0},
+    {"netpbm-os2-1", 0},
+    {"netpbm-os2-4", 0},
+    {"netpbm-os2-8", 0},
+    {"netpbm-os2-24", 0},
+};
+
+class BmpWriterTest : public testing::TestWithParam<WriterFile> {};
+
+TEST_P(BmpWriterTest, ShowsWhatPillowShows) {
+  const WriterFile& file = GetParam();
+  const bmp::Image pillow = ReadPpm(WritersDir / (file.name + ".ppm"));
+  const bmp::Image ours = bmp::Decode(ReadFile(WritersDir / (file.name + ".bmp")));
+  ASSERT_EQ(ours.width, pillow.width);
+  ASSERT_EQ(ours.height, pillow.height);
+  for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
+    for (const int shift : {16, 8, 0}) {
+      const int above = static_cast<int>(ours.pixels[i] >> shift & 0xFF) -
+                        static_cast<int>(pillow.pixels[i] >> shift & 0xFF);
+      ASSERT_TRUE(above >= 0 && above <= file.rounding)
+          << "pixel " << i % ours.width << ", " << i / ours.width << ": " << std::hex
+          << ours.pixels[i] << ", Pillow " << pillow.pixels[i];
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, BmpWriterTest, testing::ValuesIn(WriterFiles),
+                         [](const auto& info) { return TestName(info.param.name); });
+
+TEST(BmpWriterFiles, AreAllListed) {
+  std::vector<std::string> listed;
+  for (const WriterFile& file : WriterFiles) {
+    listed.push_back(file.name + ".bmp");
+  }
+  std::vector<std::string> present;
+  for (const auto& entry : fs::directory_iterator(WritersDir)) {
+    if (entry.path().extension() == ".bmp") {
+      present.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(listed.begin(), listed.end());
+  std::sort(present.begin(), present.end());
+  EXPECT_EQ(present, listed);
+}
+
+// ---- The bmpsuite conformance files.
+
+const fs::path SuiteDir = fs::path(QUORVEL_SHARED_DIR) / "bmpsuite";
 
 bmp::Image DecodeSuiteFile(const std::string& name) {
   return bmp::Decode(ReadFile(SuiteDir / name));
@@ -491,13 +652,51 @@ TEST_F(BmpSuiteTest, GreyFilesFollowTheLuminance) {
   }
 }
 
-TEST_F(BmpSuiteTest, EveryBadFileIsRefused) {
+// What a bad file gets here: refused with these words, or taken when `reason` is empty.
+struct BadSuiteFile {
+  std::string reason;   // words of the refusal; "" when the file's only flaw is informational
+  bool pillow_refuses;  // Pillow 9.4 refuses it too; such a file must stay refused here
+};
+
+TEST_F(BmpSuiteTest, BadFilesAreRefusedUnlessOnlyAnInformationalFieldIsWrong) {
+  const std::map<std::string, BadSuiteFile> outcomes = {
+      {"badbitcount.bmp", {"unsupported bit count 30000", true}},
+      {"badbitssize.bmp", {"", false}},
+      {"baddens1.bmp", {"", false}},
+      {"baddens2.bmp", {"", false}},
+      {"badfilesize.bmp", {"", false}},
+      {"badheadersize.bmp", {"unknown header size 66", true}},
+      {"badpalettesize.bmp", {"palette of 305402420 colours does not fit", true}},
+      {"badplanes.bmp", {"30000 planes", false}},
+      {"badrle.bmp", {"past the end of row 0", false}},
+      {"badrle4.bmp", {"past the end of row 0", false}},
+      {"badrle4bis.bmp", {"delta moves past the edge", false}},
+      {"badrle4ter.bmp", {"delta moves past the edge", false}},
+      {"badrlebis.bmp", {"delta moves past the edge", false}},
+      {"badrleter.bmp", {"delta moves past the edge", false}},
+      {"badwidth.bmp", {"negative width -127", true}},
+      {"pal8badindex.bmp", {"uses colour 103 but the palette has only 101", false}},
+      {"reallybig.bmp", {"larger than the largest allowed side", true}},
+      {"rgb16-880.bmp", {"blue mask is empty", true}},
+      {"rletopdown.bmp", {"cannot run top-down", false}},
+      {"shortfile.bmp", {"pixel data ends before the last row", true}}};
+  const bmp::Image pal1 = DecodeSuiteFile("g/pal1.bmp");
   for (const fs::path& path : SuiteFiles("b")) {
+    const std::string name = path.filename().string();
+    const auto listed = outcomes.find(name);
+    ASSERT_NE(listed, outcomes.end()) << name << " is not listed";
+    const BadSuiteFile& expected = listed->second;
+    EXPECT_FALSE(expected.pillow_refuses && expected.reason.empty()) << name;
     try {
-      bmp::Decode(ReadFile(path));
-      ADD_FAILURE() << path.filename() << " decoded";
+      const bmp::Image image = bmp::Decode(ReadFile(path));
+      std::cout << "b/" << name << ": taken\n";
+      EXPECT_TRUE(expected.reason.empty()) << name << " decoded";
+      EXPECT_TRUE(image.pixels == pal1.pixels) << name << " does not show g/pal1.bmp";
     } catch (const bmp::DecodeError& error) {
-      std::cout << "b/" << path.filename().string() << ": " << error.what() << "\n";
+      std::cout << "b/" << name << ": refused: " << error.what() << "\n";
+      EXPECT_FALSE(expected.reason.empty()) << name << " refused: " << error.what();
+      EXPECT_NE(std::string(error.what()).find(expected.reason), std::string::npos)
+          << name << " refused: " << error.what();
     }
   }
 }

@@ -298,10 +298,10 @@ TEST_F(FrameTest, CameraCentresTheBallRoundingHalvesToEven) {
   }
 }
 
-TEST_F(FrameTest, FrameRateTextShowsAtMostEightCharacters) {
-  const std::pair<std::int16_t, const char*> cases[] = {{0, "FPS: 0"},     {100, "FPS: 100"},
-                                                        {999, "FPS: 999"}, {1234, "FPS: 123"},
-                                                        {-5, "FPS: -5"},   {-32768, "FPS: -32"}};
+TEST_F(FrameTest, FrameRateTextShowsTheWholeNumber) {
+  const std::pair<std::int16_t, const char*> cases[] = {
+      {0, "FPS: 0"},   {100, "FPS: 100"},     {999, "FPS: 999"},      {1234, "FPS: 1234"},
+      {-5, "FPS: -5"}, {32767, "FPS: 32767"}, {-32768, "FPS: -32768"}};
   StartGame(1024, 768);
   for (const auto& [fps, text] : cases) {
     FPS = fps;

@@ -4,16 +4,12 @@
 // moved it in; at checkpoints it checks that memory has not grown since the first one.
 // Prints a line per checkpoint, then a summary line; exits 1 on any violation.
 // Usage: quorvel-soak [--frames N] [--seed S] [--images DIR] [--no-memory-check]
-#include <malloc.h>
-#include <unistd.h>
-
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -22,6 +18,7 @@
 
 #include "frmMain.h"
 #include "headless.h"
+#include "memory_use.h"
 #include "platform.h"
 #include "subMap.h"
 #include "subPlayers.h"
@@ -174,23 +171,6 @@ bool WithinWalls(float position, float extent, std::int32_t mapTiles) {
   return margin <= p && static_cast<float>(p + margin) <= mapPixels;
 }
 
-struct MemorySample {
-  std::int64_t resident = 0;  // bytes of the process in memory
-  std::int64_t heap = 0;      // bytes the allocator has handed out and not had back
-};
-
-// Freed pages go back to the system first: the allocator keeps some of them for reuse, as
-// many or as few as the last sizes left, and those say nothing about growth.
-MemorySample SampleMemory() {
-  malloc_trim(0);
-  std::int64_t size = 0;
-  std::int64_t residentPages = 0;
-  std::ifstream("/proc/self/statm") >> size >> residentPages;
-  const struct mallinfo2 heap = mallinfo2();
-  return {residentPages * sysconf(_SC_PAGESIZE),
-          static_cast<std::int64_t>(heap.uordblks + heap.hblkhd)};
-}
-
 double Mebibytes(std::int64_t bytes) {
   return static_cast<double>(bytes) / (1 << 20);
 }
@@ -242,7 +222,7 @@ class Soak {
   }
 
   void Checkpoint(std::int64_t frame) {
-    last_ = SampleMemory();
+    last_ = MeasureMemoryUse();
     std::printf("frame %lld: resident %.1f MiB, heap in use %.2f MiB\n",
                 static_cast<long long>(frame), Mebibytes(last_.resident), Mebibytes(last_.heap));
     if (!baselineTaken_) {
@@ -273,8 +253,8 @@ class Soak {
   std::int64_t violations_ = 0;
   std::int64_t boundViolations_ = 0;
   bool baselineTaken_ = false;
-  MemorySample baseline_{};
-  MemorySample last_{};
+  MemoryUse baseline_{};
+  MemoryUse last_{};
 };
 
 }  // namespace

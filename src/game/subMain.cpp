@@ -1,6 +1,5 @@
 #include "subMain.h"
 
-#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -21,7 +20,7 @@ std::int32_t SpriteDC = 0;
 std::int32_t PlayerMaskDC = 0;
 std::int32_t PlayerDC = 0;
 std::int32_t TileDC = 0;
-std::array<std::int32_t, 8> BallMapDCs{};
+std::array<std::int32_t, PlayerCount> BallMapDCs{};
 
 namespace {
 
@@ -31,9 +30,6 @@ std::int32_t MapPixelWidth() {
 std::int32_t MapPixelHeight() {
   return std::int32_t{MapHeight} * 32;
 }
-
-// The frame-rate text shows at most this many characters.
-constexpr std::int32_t FpsTextLimit = 8;
 
 }  // namespace
 
@@ -102,10 +98,10 @@ void RenderFrame() {
 }
 
 void DrawFPS() {
-  // Built in place: the text is drawn every frame and must not allocate.
+  // Built in place: the text is drawn every frame and must not allocate. The whole number is
+  // drawn, however many digits it has: a count cut short would misreport fast machines.
   std::array<char, 16> text{'F', 'P', 'S', ':', ' '};
   const char* end = std::to_chars(text.data() + 5, text.data() + text.size(), FPS).ptr;
   const auto length = static_cast<std::int32_t>(end - text.data());
-  TextOutA(ScreenDC, 0, 0, std::string_view(text.data(), static_cast<std::size_t>(length)),
-           std::min(FpsTextLimit, length));
+  TextOutA(ScreenDC, 0, 0, std::string_view(text.data(), static_cast<std::size_t>(length)), length);
 }

@@ -5,8 +5,12 @@
 // - An n-bit mask channel v becomes (v * 255 + (2^n - 1) / 2) / (2^n - 1): the nearest 8-bit
 //   value, so 5-bit 31 and 8-bit 255 are both white and 8-bit channels pass unchanged.
 // - Alpha masks and the spare byte of 32-bit pixels are ignored: pictures are opaque.
-// - A palette index past the palette is refused; so are pixel data, palettes and declared
-//   sizes that do not fit in the file. Only the last row's padding may be missing.
+// - A palette index past the palette is refused; so are pixel data and palettes that do not
+//   fit in the file. Only the last row's padding may be missing.
+// - The file size, the image size and the densities are informational: mainstream readers,
+//   Pillow among them, ignore them, and so does this decoder. An RLE stream ends with its
+//   end-of-bitmap marker or the file, whichever comes first, so its image size is not needed
+//   either.
 // - Pixels an RLE stream skips stay black (0x000000), not palette colour 0.
 #include "bmp.h"
 
@@ -44,16 +48,12 @@ constexpr std::uint32_t CompressAlphaBitFields = 6;
 constexpr std::uint32_t Os2CompressHuffman = 3;
 constexpr std::uint32_t Os2CompressRle24 = 4;
 
-// 25,400 dpi, beyond any scanner or printer: a larger density means a corrupt header.
-constexpr std::int32_t MaxDensity = 1'000'000;
-
 enum class HeaderKind { Core, Os2, Windows };
 
 enum class Encoding { Indexed, Rle4, Rle8, Rgb24, Masked };
 
 struct Header {
   HeaderKind kind = HeaderKind::Windows;  // which family of info header the file has
-  std::uint32_t file_bytes = 0;           // declared size of the whole file
   std::uint32_t header_bytes = 0;         // size of the info header
   std::uint32_t pixel_offset = 0;         // where the pixel data starts in the file
   std::int64_t width = 0;                 // pixels in a row, as stored
@@ -61,9 +61,6 @@ struct Header {
   std::uint16_t planes = 0;               // always 1 in a valid file
   std::uint16_t bits = 0;                 // bits per pixel
   std::uint32_t compression = 0;          // as stored; 0 when the header has no such field
-  std::uint32_t image_bytes = 0;          // declared size of the pixel data, 0 when not given
-  std::int32_t x_density = 0;             // pixels per metre across, 0 when not given
-  std::int32_t y_density = 0;             // pixels per metre down, 0 when not given
   std::uint32_t colours_used = 0;         // palette entries; 0 means all the bit count allows
 };
 
@@ -137,7 +134,6 @@ Header ReadHeader(std::span<const std::uint8_t> data) {
     throw DecodeError("not a BMP file (it does not start with \"BM\")");
   }
   Header header;
-  header.file_bytes = U32(data, 2);
   header.pixel_offset = U32(data, 10);
   header.header_bytes = U32(data, FileHeaderBytes);
   header.kind = KindOfHeader(header.header_bytes);
@@ -158,9 +154,7 @@ Header ReadHeader(std::span<const std::uint8_t> data) {
     return field + 4 <= FileHeaderBytes + header.header_bytes ? U32(data, field) : 0;
   };
   header.compression = optional_u32(at + 12);
-  header.image_bytes = optional_u32(at + 16);
-  header.x_density = static_cast<std::int32_t>(optional_u32(at + 20));
-  header.y_density = static_cast<std::int32_t>(optional_u32(at + 24));
+  // The image size and the two densities between these fields are informational: not read.
   header.colours_used = optional_u32(at + 28);
   return header;
 }
@@ -183,12 +177,6 @@ void CheckSides(const Header& header) {
   }
   if (header.planes != 1) {
     throw DecodeError(std::to_string(header.planes) + " planes (a BMP file has 1)");
-  }
-  for (const std::int32_t density : {header.x_density, header.y_density}) {
-    if (density < 0 || density > MaxDensity) {
-      throw DecodeError("impossible pixel density " + std::to_string(density) +
-                        " pixels per metre");
-    }
   }
 }
 
@@ -329,12 +317,8 @@ std::vector<std::uint32_t> ReadPalette(std::span<const std::uint8_t> data, const
   return palette;
 }
 
-// What the header says lies in the file must be there.
-void CheckFileSizes(const Header& header, std::size_t actual_bytes, std::size_t palette_offset) {
-  if (header.file_bytes > actual_bytes) {
-    throw DecodeError("the file has " + std::to_string(actual_bytes) +
-                      " bytes but its header says " + std::to_string(header.file_bytes));
-  }
+// The pixel data must start after the headers and inside the file.
+void CheckPixelOffset(const Header& header, std::size_t actual_bytes, std::size_t palette_offset) {
   if (header.pixel_offset < palette_offset) {
     throw DecodeError("the pixel data offset " + std::to_string(header.pixel_offset) +
                       " points inside the header");
@@ -342,11 +326,6 @@ void CheckFileSizes(const Header& header, std::size_t actual_bytes, std::size_t 
   if (header.pixel_offset > actual_bytes) {
     throw DecodeError("the pixel data offset " + std::to_string(header.pixel_offset) +
                       " is past the end of the file");
-  }
-  if (header.image_bytes > actual_bytes - header.pixel_offset) {
-    throw DecodeError("the declared pixel data size " + std::to_string(header.image_bytes) +
-                      " is larger than the " + std::to_string(actual_bytes - header.pixel_offset) +
-                      " bytes after the pixel data offset");
   }
 }
 
@@ -424,7 +403,7 @@ Image Decode(std::span<const std::uint8_t> data) {
   if (palette_offset > data.size()) {
     throw DecodeError("the colour masks do not fit in the file");
   }
-  CheckFileSizes(header, data.size(), palette_offset);
+  CheckPixelOffset(header, data.size(), palette_offset);
   const Channels channels = encoding == Encoding::Masked ? ReadChannels(data, header) : Channels{};
   const std::vector<std::uint32_t> palette = ReadPalette(data, header, palette_offset, encoding);
   const auto pixel_data = data.subspan(header.pixel_offset);

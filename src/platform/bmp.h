@@ -26,8 +26,9 @@ class DecodeError : public std::runtime_error {
 
 // Decodes every common variant: core (OS/2), info, V4 and V5 headers; 1, 2, 4 and 8-bit
 // palettes; 16, 24 and 32-bit pixels with default or bit-field masks; RLE4 and RLE8;
-// bottom-up and top-down rows. Throws DecodeError for anything it cannot decode, and
-// never reads outside data.
+// bottom-up and top-down rows. Ignores the informational fields (file size, image size,
+// densities), as mainstream readers do. Throws DecodeError for anything it cannot decode without
+// guessing, and never reads outside data.
 Image Decode(std::span<const std::uint8_t> data);
 
 // A 24-bit bottom-up BMP file of the image.

@@ -1,5 +1,8 @@
 // RLE4 and RLE8 pixel data. Every command is checked against the row and the image before it
 // writes, so a corrupt stream is refused instead of wrapping or writing outside the image.
+// A row may run on into its padding, up to the next 32-bit boundary as an uncompressed row
+// would be stored: some writers (ImageMagick 6) compress the padding bytes with the pixels.
+// What lands there is dropped.
 #include "bmp_internal.h"
 
 #include <cstddef>
@@ -17,7 +20,11 @@ class RleDecoder {
  public:
   RleDecoder(std::span<const std::uint8_t> stream, RleKind kind,
              std::span<const std::uint32_t> palette, Image& image)
-      : stream_(stream), kind_(kind), palette_(palette), image_(image) {}
+      : stream_(stream),
+        kind_(kind),
+        palette_(palette),
+        image_(image),
+        padded_width_(PaddedWidth(image.width, kind)) {}
 
   void Run() {
     while (true) {
@@ -46,6 +53,11 @@ class RleDecoder {
   }
 
  private:
+  static std::int64_t PaddedWidth(std::int64_t width, RleKind kind) {
+    const std::int64_t per_word = kind == RleKind::EightBit ? 4 : 8;
+    return (width + per_word - 1) / per_word * per_word;
+  }
+
   // `count` pixels of one index (RLE8) or of two alternating indices (RLE4).
   void WriteRepeatedRun(std::int64_t count, std::uint8_t value) {
     CheckRunFits(count);
@@ -81,28 +93,31 @@ class RleDecoder {
     x_ += stream_[next_];
     y_ += stream_[next_ + 1];
     next_ += 2;
-    if (x_ > image_.width || y_ > image_.height) {
+    if (x_ > padded_width_ || y_ > image_.height) {
       throw DecodeError("a delta moves past the edge of the image");
     }
   }
 
   bool AllRowsWritten() const {
-    return y_ >= image_.height || (y_ == image_.height - 1 && x_ == image_.width);
+    return y_ >= image_.height || (y_ == image_.height - 1 && x_ >= image_.width);
   }
 
   void CheckRunFits(std::int64_t count) const {
     if (y_ >= image_.height) {
       throw DecodeError("a run of pixels goes past the last row");
     }
-    if (x_ + count > image_.width) {
+    if (x_ + count > padded_width_) {
       throw DecodeError("a run of pixels goes past the end of row " + std::to_string(y_) +
                         " (counted from the bottom)");
     }
   }
 
+  // An index in the row's padding is no pixel: it is dropped unread.
   void Put(std::uint32_t index) {
-    const std::int64_t row = image_.height - 1 - y_;
-    image_.pixels[row * image_.width + x_] = PaletteColour(palette_, index);
+    if (x_ < image_.width) {
+      const std::int64_t row = image_.height - 1 - y_;
+      image_.pixels[row * image_.width + x_] = PaletteColour(palette_, index);
+    }
     ++x_;
   }
 
@@ -110,9 +125,10 @@ class RleDecoder {
   RleKind kind_;
   std::span<const std::uint32_t> palette_;
   Image& image_;
-  std::size_t next_ = 0;  // offset of the next unread byte of the stream
-  std::int64_t x_ = 0;    // column of the next pixel
-  std::int64_t y_ = 0;    // row of the next pixel, 0 at the bottom
+  std::int64_t padded_width_;  // pixels in a row with its padding to 32 bits
+  std::size_t next_ = 0;       // offset of the next unread byte of the stream
+  std::int64_t x_ = 0;         // column of the next pixel
+  std::int64_t y_ = 0;         // row of the next pixel, 0 at the bottom
 };
 
 }  // namespace

@@ -1,17 +1,18 @@
 #include "headless.h"
 
 #include <deque>
-#include <filesystem>
-#include <tuple>
+#include <utility>
 
 #include "backend.h"
 #include "platform.h"
+#include "process_folder.h"
 
 namespace {
 
+constexpr std::int32_t OpeningWidth = 1280;
+constexpr std::int32_t OpeningHeight = 1024;
+
 struct Window {
-  std::int32_t clientWidth = 1280;
-  std::int32_t clientHeight = 1024;
   std::deque<Event> queue{};
   std::deque<std::pair<std::int32_t, std::int32_t>> queuedSizes{};  // one per queued Resize
   std::uint32_t tick = 0;
@@ -21,15 +22,11 @@ struct Window {
   std::int64_t pumps = 0;
 };
 
-std::string ExecutableFolder() {
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  const auto folder = error ? std::filesystem::current_path() : exe.parent_path();
-  return folder.string();
-}
-
 Window& State() {
-  static Window window{.appPath = ExecutableFolder()};
+  static Window window = [] {
+    SetClientSize(OpeningWidth, OpeningHeight);
+    return Window{.appPath = ExecutableFolder()};
+  }();
   return window;
 }
 
@@ -43,12 +40,14 @@ namespace headless {
 
 void Reset() {
   State() = Window{.appPath = ExecutableFolder()};
+  ResetWindowEvents();
+  ::SetClientSize(OpeningWidth, OpeningHeight);
   SetPictureFolderOverride({});
 }
 
 void SetClientSize(std::int32_t width, std::int32_t height) {
-  State().clientWidth = width;
-  State().clientHeight = height;
+  State();
+  ::SetClientSize(width, height);
 }
 
 void QueueKeyDown(std::int16_t keyCode, std::int16_t shift) {
@@ -99,15 +98,8 @@ std::int64_t DoEventsCount() {
 }  // namespace headless
 
 void Form::Show() const {
-  Dispatch({.kind = Event::Kind::Resize});
-}
-
-float Form::ScaleWidth() const {
-  return static_cast<float>(State().clientWidth);
-}
-
-float Form::ScaleHeight() const {
-  return static_cast<float>(State().clientHeight);
+  DeliverShownSize(static_cast<std::int32_t>(ScaleWidth()),
+                   static_cast<std::int32_t>(ScaleHeight()));
 }
 
 void PictureBox::Refresh() const {
@@ -120,11 +112,21 @@ void DoEvents() {
   while (!window.queue.empty()) {
     const Event event = window.queue.front();
     window.queue.pop_front();
-    if (event.kind == Event::Kind::Resize) {
-      std::tie(window.clientWidth, window.clientHeight) = window.queuedSizes.front();
-      window.queuedSizes.pop_front();
+    switch (event.kind) {
+      case Event::Kind::KeyDown:
+      case Event::Kind::KeyUp:
+        DeliverKey(event.kind, event.keyCode, event.shift);
+        break;
+      case Event::Kind::Resize: {
+        const auto [width, height] = window.queuedSizes.front();
+        window.queuedSizes.pop_front();
+        DeliverClientSize(width, height);
+        break;
+      }
+      default:
+        Dispatch(event);
+        break;
     }
-    Dispatch(event);
   }
 }
 

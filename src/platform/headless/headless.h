@@ -3,7 +3,8 @@
 //
 // The caller sets the client size, queues events (delivered by the next event pump, as a real
 // window would), drives the tick counter and reads the drawing area's pixels through
-// raster::View(picMain.hDC()).
+// raster::ReadView(picMain.hDC()). Keys and sizes go through the shared window code, as on
+// every backend: a queued Resize to the size the window already has runs no handler.
 #pragma once
 
 #include <cstdint>

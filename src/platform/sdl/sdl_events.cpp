@@ -2,7 +2,6 @@
 // finds them.
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
 
 #include "backend.h"
@@ -12,19 +11,10 @@
 
 namespace {
 
-// Keys delivered down and not yet up, by key code, so that none stays held when the window
-// loses the keyboard.
-std::array<bool, 256> heldKeys{};
-
 // Shift, Ctrl and Alt as of the last key event translated. SDL's own modifier state has
 // already moved on to the end of the queue, so a mouse move queued before a key press would
 // otherwise carry that key.
 std::int16_t shiftState = 0;
-
-void DeliverKey(Event::Kind kind, std::int16_t keyCode, std::int16_t shift) {
-  heldKeys[static_cast<std::uint8_t>(keyCode)] = kind == Event::Kind::KeyDown;
-  Dispatch(Event{.kind = kind, .keyCode = keyCode, .shift = shift});
-}
 
 // A held key repeats as further SDL_KEYDOWNs, delivered as further KeyDowns.
 void OnKey(const SDL_KeyboardEvent& key) {
@@ -35,16 +25,6 @@ void OnKey(const SDL_KeyboardEvent& key) {
   }
   const auto kind = key.type == SDL_KEYDOWN ? Event::Kind::KeyDown : Event::Kind::KeyUp;
   DeliverKey(kind, keyCode, shiftState);
-}
-
-// Without the keyboard no key is down, modifiers included.
-void ReleaseHeldKeys() {
-  shiftState = 0;
-  for (std::size_t keyCode = 0; keyCode < heldKeys.size(); ++keyCode) {
-    if (heldKeys[keyCode]) {
-      DeliverKey(Event::Kind::KeyUp, static_cast<std::int16_t>(keyCode), shiftState);
-    }
-  }
 }
 
 void OnMouseMotion(const SDL_MouseMotionEvent& motion) {
@@ -58,11 +38,11 @@ void OnMouseMotion(const SDL_MouseMotionEvent& motion) {
 void OnWindowEvent(const SDL_WindowEvent& window) {
   switch (window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      if (TakeClientSize()) {
-        Dispatch(Event{.kind = Event::Kind::Resize});
-      }
+      TakeClientSize();
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Without the keyboard no key is down, modifiers included.
+      shiftState = 0;
       ReleaseHeldKeys();
       break;
     case SDL_WINDOWEVENT_CLOSE:

@@ -1,6 +1,4 @@
 // Starting and ending the process on SDL, its clock, its folder and its fatal reports.
-#include "sdl_program.h"
-
 #include <SDL.h>
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "backend.h"
 #include "platform.h"
@@ -19,8 +20,6 @@ struct WindowCloser {
 };
 
 std::unique_ptr<SDL_Window, WindowCloser> mainWindow;
-int clientWidth = 0;  // client area in pixels, 0 until the window is shown
-int clientHeight = 0;
 
 // Resizable only so that a window manager may maximise it; borderless windows have no frame
 // for the user to drag.
@@ -65,23 +64,25 @@ void CopyRows(const raster::ReadOnlyView& image, const SDL_Surface& screen, int 
   }
 }
 
-}  // namespace
-
-bool TakeClientSize() {
+// The client area's size in pixels, after the window surface has been taken again for it.
+std::pair<int, int> ClientSize() {
   int width = 0;
   int height = 0;
   SDL_GetWindowSizeInPixels(mainWindow.get(), &width, &height);
   WindowSurface();
-  const bool changed = width != clientWidth || height != clientHeight;
-  clientWidth = width;
-  clientHeight = height;
-  return changed;
+  return {width, height};
+}
+
+}  // namespace
+
+void TakeClientSize() {
+  const auto [width, height] = ClientSize();
+  DeliverClientSize(width, height);
 }
 
 void CloseMainWindow() {
   mainWindow.reset();
-  clientWidth = 0;
-  clientHeight = 0;
+  SetClientSize(0, 0);
 }
 
 void Form::Show() const {
@@ -92,16 +93,8 @@ void Form::Show() const {
   SDL_RaiseWindow(mainWindow.get());
   // The drawing area takes the keys from the start, window manager or not.
   SDL_SetWindowInputFocus(mainWindow.get());
-  TakeClientSize();
-  Dispatch(Event{.kind = Event::Kind::Resize});
-}
-
-float Form::ScaleWidth() const {
-  return static_cast<float>(clientWidth);
-}
-
-float Form::ScaleHeight() const {
-  return static_cast<float>(clientHeight);
+  const auto [width, height] = ClientSize();
+  DeliverShownSize(width, height);
 }
 
 void PictureBox::Refresh() const {

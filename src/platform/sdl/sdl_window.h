@@ -1,10 +1,10 @@
 // The one SDL window, frmMain with picMain filling it: opened by Form::Show, drawn by
-// PictureBox::Refresh. Its size is held here for Form::ScaleWidth and ScaleHeight.
+// PictureBox::Refresh.
 #pragma once
 
-// Reads the window's client size after SDL reported a size change and takes the new window
-// surface. Returns true when the size differs from the one held before.
-bool TakeClientSize();
+// Reads the window's client size after SDL reported a size change, takes the new window
+// surface and delivers the size (a Resize when it changed).
+void TakeClientSize();
 
 // Closes the window, if it is open.
 void CloseMainWindow();
