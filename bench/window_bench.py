@@ -10,12 +10,16 @@ frame could cost with the view written straight into the window surface. Peak me
 also taken from the headless replay tool, and both are set against the bytes of the game's
 surfaces, read from frame_bench's results.
 
+The shipped demo, demos/tour.txt, is timed with quorvel --timedemo in the same server: the
+game's own pass times over a fixed 20 seconds of play, set against the present-only loop.
+
 Writes rows for bench/report.py: {"rows": [{name, median, unit, anchor, runs}]}.
 Usage: window_bench.py BUILD_DIR FRAME_BENCH_JSON OUT_JSON [--runs N]
 """
 import argparse
 import json
 import os
+import re
 import resource
 import statistics
 import subprocess
@@ -28,6 +32,9 @@ WARMUP = 30
 FRAMES = {"shm": 400, "opengl": 60}  # the software OpenGL path is slow: fewer frames
 ACCELERATION = {"shm": "0", "opengl": "1"}
 TIMEOUT = 120
+TOUR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demos", "tour.txt")
+SUMMARY = re.compile(r"(\d+) passes in ([\d.]+) s, ([\d.]+) frames per second; frame times: "
+                     r"median ([\d.]+) ms, 99th percentile ([\d.]+) ms, worst ([\d.]+) ms")
 
 
 class Xvfb:
@@ -69,6 +76,18 @@ def run_counted(command, path, display, shim):
         sys.exit(f"window_bench: {program} ended (status {result.returncode}) before "
                  f"presenting {WARMUP + FRAMES[path]} frames: {result.stderr.decode().strip()}")
     return json.loads(report)
+
+
+def timedemo(game, display):
+    """One timed run of the tour: passes, seconds, rate, median, 99th percentile, worst."""
+    env = dict(os.environ, DISPLAY=display)
+    result = subprocess.run([game, "--timedemo", TOUR], env=env, cwd=os.path.dirname(game),
+                            capture_output=True, text=True, timeout=TIMEOUT * 5, check=False)
+    found = SUMMARY.search(result.stdout)
+    if result.returncode != 0 or not found:
+        sys.exit(f"window_bench: the timed demo failed (status {result.returncode}): "
+                 f"{result.stdout.strip()} {result.stderr.strip()}")
+    return [float(value) for value in found.groups()]
 
 
 def headless_peak_mib(replay):
@@ -139,6 +158,13 @@ def main():
             rows.append(row(f"memory/peak/window/{path}",
                             [r["peak_rss_kib"] / 1024 for r in game_runs], "MiB",
                             "memory/surfaces+window"))
+        anchor = "window/present_only/shm"
+        tours = [timedemo(game, x.display) for _ in range(args.runs)]
+        rows.append(row("window/timedemo_tour", [tour[2] for tour in tours], "fps", anchor))
+        rows.append(row("window/timedemo_tour/median_pass", [tour[3] for tour in tours], "ms",
+                        None))
+        rows.append(row("window/timedemo_tour/p99_pass", [tour[4] for tour in tours], "ms",
+                        "window/timedemo_tour/median_pass"))
     with open(args.out, "w") as file:
         json.dump({"rows": rows}, file, indent=1)
 

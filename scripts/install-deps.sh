@@ -3,8 +3,8 @@
 # Usage: scripts/install-deps.sh [build|test|bench|fuzz]...
 set -euo pipefail
 
-build=(cmake ninja-build g++ make pkg-config libsdl2-dev)
-test=(libgtest-dev libgmock-dev python3 xvfb xdotool imagemagick x11-utils)
+build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev)
+test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils)
 bench=(libbenchmark-dev python3 xvfb)
 fuzz=(clang libclang-rt-dev)
 

@@ -1,6 +1,62 @@
-// The game's entry point: the backend the build chose starts and raises Form_Load.
-#include "backend.h"
+// The game's entry point: reads the command line, sets up a recording or a timed demo, and
+// starts the backend, which raises Form_Load.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
 
-int main() {
+#include "backend.h"
+#include "command_line.h"
+#include "demo_schedule.h"
+#include "session.h"
+#include "trace.h"
+
+namespace {
+
+constexpr int ExitUsage = 2;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Open for the whole process; the C library flushes it when the process ends.
+std::unique_ptr<std::FILE, FileCloser> traceFile;
+
+void SetUpSession(const CommandLine& options) {
+  if (!options.timedemo.empty()) {
+    session::PlayDemo(ScheduleScript(ParseScriptFile(options.timedemo)), options.timedemo,
+                      options.csv);
+  }
+  if (!options.record.empty()) {
+    session::Record(options.record);
+  }
+  if (!options.trace.empty()) {
+    traceFile.reset(std::fopen(options.trace.c_str(), "w"));
+    if (!traceFile) {
+      throw std::runtime_error("cannot write the trace \"" + options.trace + "\"");
+    }
+    TraceSession(traceFile.get());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const CommandLineOutcome outcome = ParseCommandLine(argc, argv);
+  std::cout << outcome.out;
+  std::cerr << outcome.error;
+  if (!outcome.options) {
+    return outcome.exitStatus;
+  }
+  try {
+    SetUpSession(*outcome.options);
+  } catch (const ScriptError& error) {
+    std::cerr << "quorvel: " << outcome.options->timedemo << ": " << error.what() << '\n';
+    return ExitUsage;
+  } catch (const std::exception& error) {
+    // A file named on the command line that cannot be read or written.
+    std::cerr << "quorvel: " << error.what() << '\n';
+    return ExitUsage;
+  }
   return RunProgram();
 }

@@ -14,6 +14,7 @@
 #include "replay_script.h"
 #include "subMain.h"
 #include "subPlayers.h"
+#include "trace.h"
 
 namespace {
 
@@ -38,13 +39,6 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     }
   }
   return options;
-}
-
-void PrintPass(std::int64_t pass) {
-  const typPlayer& p = Players[0];
-  std::printf("frame %lld %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d %d %d %d %d %d\n",
-              static_cast<long long>(pass), p.X, p.Y, p.SpeedX, p.SpeedY, p.TargetX, p.TargetY,
-              p.AimX, p.AimY, p.Heading, p.Direction, p.Moving, p.TextureX, p.TextureY, FPS);
 }
 
 // Writes the drawing area as it stands to a 24-bit BMP.
@@ -119,7 +113,7 @@ class Replay {
   void RunPasses(std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i) {
       MainLoopPass();
-      PrintPass(++passes_);
+      PrintTraceLine(stdout, ++passes_, Players[0], FPS);
     }
   }
 
@@ -131,11 +125,7 @@ std::vector<ReplayCommand> ReadScript(const std::string& name) {
   if (name.empty() || name == "-") {
     return ParseScript(std::cin);
   }
-  std::ifstream in(name);
-  if (!in) {
-    throw std::runtime_error("cannot open the script \"" + name + "\"");
-  }
-  return ParseScript(in);
+  return ParseScriptFile(name);
 }
 
 int RunScript(const std::vector<ReplayCommand>& commands) {

@@ -1,8 +1,8 @@
 // Where the shared platform code and a backend (sdl/, win32/ or headless/) meet. Game code
 // never includes this.
 //
-// A backend provides, from platform.h: Form::Show, PictureBox::Refresh, DoEvents, End,
-// GetTickCount and Application::Path; from here: ReportFatalError, and RunProgram when it
+// A backend provides, from platform.h: Form::Show, End, GetTickCount and Application::Path;
+// from here: PresentDrawingArea, PumpEvents, ReportFatalError, and RunProgram when it
 // carries the game's executable. Everything else a window does is shared code, declared
 // below, which every backend calls the same way:
 //   - each key through DeliverKey, and ReleaseHeldKeys when the window loses the keyboard;
@@ -28,6 +28,8 @@ struct Event {
 
 // Runs the handler of one event. The backend has already brought its own state up to date
 // (a Resize's client size, say). A Close whose handler returns still ends the process.
+// While a session is recorded the event is written down first; while a demo plays, the
+// person's keys and pointer are left out (Escape and the close request still end it).
 void Dispatch(const Event& event);
 
 // Runs a KeyDown or KeyUp, remembering which keys are down. A held key's repeats come as
@@ -49,6 +51,16 @@ void SetClientSize(std::int32_t width, std::int32_t height);
 
 // Back to a window never shown: client area 0 x 0, no key held.
 void ResetWindowEvents();
+
+// Provided by each backend, called by the shared picMain.Refresh and DoEvents, which count
+// the main loop's passes (one Refresh a pass) for recording and demo playback: puts the
+// drawing area's persistent image on screen,
+void PresentDrawingArea();
+// and dispatches every pending window and input event, as DoEvents promises.
+void PumpEvents();
+
+// Back to a process that has shown nothing: no pass counted, no session recorded or played.
+void ResetSession();
 
 // The drawing area's persistent image: a surface whose store the backend presents.
 // Made on first use, the same handle for the life of the process.

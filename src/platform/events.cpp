@@ -1,7 +1,8 @@
-#include "backend.h"
+#include "events.h"
+
 #include "platform.h"
 
-void Dispatch(const Event& event) {
+void RunHandler(const Event& event) {
   std::int16_t keyCode = event.keyCode;
   std::int16_t shift = event.shift;
   switch (event.kind) {
@@ -24,4 +25,10 @@ void Dispatch(const Event& event) {
       End();
     }
   }
+}
+
+bool EndsProgram(const Event& event) {
+  constexpr std::int16_t EscapeKey = 27;
+  return event.kind == Event::Kind::Close ||
+         (event.kind == Event::Kind::KeyDown && event.keyCode == EscapeKey);
 }

@@ -4,6 +4,7 @@
 
 #include "backend.h"
 #include "platform.h"
+#include "session.h"
 
 namespace {
 
@@ -51,10 +52,13 @@ void ResetWindowEvents() {
   windowEvents = WindowEvents{};
 }
 
+// A demo being played gives its own size, whatever the screen.
 float Form::ScaleWidth() const {
-  return static_cast<float>(windowEvents.clientWidth);
+  const auto scripted = session::ScriptedClientSize();
+  return static_cast<float>(scripted ? scripted->first : windowEvents.clientWidth);
 }
 
 float Form::ScaleHeight() const {
-  return static_cast<float>(windowEvents.clientHeight);
+  const auto scripted = session::ScriptedClientSize();
+  return static_cast<float>(scripted ? scripted->second : windowEvents.clientHeight);
 }

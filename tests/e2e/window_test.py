@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the game in a private X server and checks what a player would see and do.
 
-Usage: window_test.py QUORVEL_EXECUTABLE [--keep-screenshot PATH]
+Usage: window_test.py QUORVEL_EXECUTABLE [--keep-screenshot PATH] [--busy-loops N]
 
 The checks, each reported on its own line:
   1 the window: titled "Quorvel", undecorated, covering the screen, kept out of the taskbar
@@ -10,11 +10,18 @@ The checks, each reported on its own line:
   4 the pointer left of centre turns the heading; E then scrolls the other way
   5 "FPS: N" with N > 0 at the top left, read glyph by glyph with the game's own font
   6 Escape, and a close request from the window system, end the game with status 0
-  7 a missing picture ends the game with a message naming the file
+  7 a missing picture ends the game with status 1 and a message naming the file, shown in
+    SDL's message box on an X server with core fonts, and in the game's own window, read
+    glyph by glyph, on one without them
+
+Nothing waits a time worked out from the game's speed: keys are held and the screen read
+until what is expected shows. --busy-loops N runs the game pinned to one core beside N
+endless loops pinned there too (2 leave it about a third of the core), to show that.
 
 Every process the test starts is ended by its id when the test ends, however it ends.
 """
 
+import argparse
 import ctypes
 import ctypes.util
 import os
@@ -38,24 +45,37 @@ GLYPH_WIDTH = 8
 GLYPH_HEIGHT = 13
 WHITE = b"\xff\xff\xff"
 
-# The floor repeats every tile, so a shift is only known for sure while a wall is in view:
-# E is held for about this many pixels of travel, well short of the 590 that would take the
-# wall beside the ball out of view, and the frame rate the game shows sets how long that is.
-TARGET_SHIFT = 150
-FULL_SPEED_PIXELS_PER_FRAME = 6.25  # top speed 25, a quarter of it a frame
-SETTLE_SECONDS = 0.3
+# The floor repeats every tile, so a shift is only known for sure while a wall is in view.
+# The ball starts against the left wall; E is held until the backdrop has moved HOLD_SHIFT
+# pixels. The screen is read every few milliseconds, so even at thousands of frames a second
+# the ball usually stops within a few dozen pixels of the mark; past MOST_SHIFT (the test
+# held back by a busy machine), it is rolled back to the wall and tried again, well before
+# 590 pixels would take the wall out of view.
+HOLD_SHIFT = 128
+MOST_SHIFT = 400
 CLEAR_SHIFT = 32  # a whole tile: more than any jitter could explain
+STILL_SECONDS = 0.3  # the picture unchanged this long counts as at rest
+WAIT_SECONDS = 10  # the longest wait for anything expected to show
+TEXT_CELLS = 16  # the frame-rate text fits in this many characters, whatever the rate
 
 # Rows compared for the backdrop's shift: below the ball and the crosshair, clear of the text.
 STRIP_ROWS = (700, 800, 900, 1000)
 
+# The fallback message window: its text starts this far in from its top-left corner, one
+# line every LINE_HEIGHT pixels.
+MESSAGE_MARGIN = 16
+MESSAGE_LINE_HEIGHT = GLYPH_HEIGHT + 3
+FALLBACK_REASON = "message box could not be shown"
+
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick",
          "convert": "imagemagick", "xprop": "x11-utils", "xwininfo": "x11-utils"}
+FILES = {"/usr/share/fonts/X11/misc/fonts.dir": "xfonts-base"}  # X core fonts
 
 FONT_SOURCE = Path(__file__).resolve().parents[2] / "src" / "platform" / "font.cpp"
 
 started = []  # every process this test started, ended by id on the way out
 failures = []
+busy_loops = 0  # endless loops beside the game on its one core; 0 leaves the game free
 
 
 class CheckFailed(Exception):
@@ -95,14 +115,15 @@ def die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
 
 
-def start(command, **options):
-    process = subprocess.Popen(command, preexec_fn=die_with_parent, **options)
+def start(command, preexec_fn=die_with_parent, **options):
+    process = subprocess.Popen(command, preexec_fn=preexec_fn, **options)
     started.append(process)
     return process
 
 
 def install_missing_tools():
-    missing = sorted({package for tool, package in TOOLS.items() if shutil.which(tool) is None})
+    missing = sorted({package for tool, package in TOOLS.items() if shutil.which(tool) is None} |
+                     {package for path, package in FILES.items() if not Path(path).exists()})
     if not missing:
         return
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
@@ -111,13 +132,13 @@ def install_missing_tools():
                    check=True, env=env)
 
 
-def start_x_server():
+def start_x_server(*options):
     """Starts Xvfb on a display number it picks itself and returns that display's name."""
     read_end, write_end = os.pipe()
     # -noreset: the server keeps its atoms when the last client leaves, as it does while a
     # window manager stays connected.
     start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-           f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+           f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset", *options],
           pass_fds=(write_end,), stderr=subprocess.DEVNULL)
     os.close(write_end)
     # Xvfb writes the number and its newline apart, and dies if the pipe closes in between.
@@ -146,7 +167,19 @@ def output_of(*command):
     return subprocess.run(command, capture_output=True, text=True).stdout
 
 
-def wait_for(condition, seconds, step=0.05):
+def pinned_to_one_core():
+    """Runs a child on the first core this test may use, when the run asks for load."""
+    die_with_parent()
+    if busy_loops:
+        os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
+
+
+def start_busy_loops():
+    for _ in range(busy_loops):
+        start([sys.executable, "-c", "while True: pass"], preexec_fn=pinned_to_one_core)
+
+
+def wait_for(condition, seconds=WAIT_SECONDS, step=0.05):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         result = condition()
@@ -214,36 +247,91 @@ def geometry(window):
             field("Width"), field("Height"))
 
 
-def send_close_request(window):
-    """Sends WM_DELETE_WINDOW as a window manager does when the user closes a window."""
-    c = ctypes
-    x11 = c.CDLL(ctypes.util.find_library("X11"))
-    x11.XOpenDisplay.restype = c.c_void_p
-    x11.XOpenDisplay.argtypes = [c.c_char_p]
-    x11.XInternAtom.restype = c.c_ulong
-    x11.XInternAtom.argtypes = [c.c_void_p, c.c_char_p, c.c_int]
-    x11.XCloseDisplay.argtypes = [c.c_void_p]
+class XDisplay:
+    """A connection of this test's own to the X server: key events and screen rows that
+    arrive at once, where starting a process for each would take milliseconds the game
+    spends rolling the ball."""
 
-    class ClientMessage(c.Structure):
-        _fields_ = [("type", c.c_int), ("serial", c.c_ulong), ("send_event", c.c_int),
-                    ("display", c.c_void_p), ("window", c.c_ulong),
-                    ("message_type", c.c_ulong), ("format", c.c_int), ("data", c.c_long * 5)]
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
 
-    class XEvent(c.Union):
-        _fields_ = [("xclient", ClientMessage), ("pad", c.c_long * 24)]
+    class Image(ctypes.Structure):  # the leading fields of XImage
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                    ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                    ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                    ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                    ("bytes_per_line", ctypes.c_int)]
 
-    x11.XSendEvent.argtypes = [c.c_void_p, c.c_ulong, c.c_int, c.c_long, c.POINTER(XEvent)]
-    display = x11.XOpenDisplay(None)
-    check(display, "cannot open the X display to send the close request")
-    client_message = 33
-    event = XEvent()
-    event.xclient.type = client_message
-    event.xclient.window = int(window, 16)
-    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    event.xclient.format = 32
-    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    x11.XSendEvent(display, int(window, 16), 0, 0, c.byref(event))
-    x11.XCloseDisplay(display)
+    def __init__(self):
+        c = ctypes
+        self.x11 = c.CDLL(ctypes.util.find_library("X11"))
+        self.xtst = c.CDLL(ctypes.util.find_library("Xtst"))
+        x11, xtst = self.x11, self.xtst
+        x11.XOpenDisplay.restype = c.c_void_p
+        x11.XOpenDisplay.argtypes = [c.c_char_p]
+        x11.XCloseDisplay.argtypes = [c.c_void_p]
+        x11.XDefaultRootWindow.restype = c.c_ulong
+        x11.XDefaultRootWindow.argtypes = [c.c_void_p]
+        x11.XInternAtom.restype = c.c_ulong
+        x11.XInternAtom.argtypes = [c.c_void_p, c.c_char_p, c.c_int]
+        x11.XSendEvent.argtypes = [c.c_void_p, c.c_ulong, c.c_int, c.c_long, c.c_void_p]
+        x11.XStringToKeysym.restype = c.c_ulong
+        x11.XStringToKeysym.argtypes = [c.c_char_p]
+        x11.XKeysymToKeycode.restype = c.c_ubyte
+        x11.XKeysymToKeycode.argtypes = [c.c_void_p, c.c_ulong]
+        x11.XFlush.argtypes = [c.c_void_p]
+        x11.XSync.argtypes = [c.c_void_p, c.c_int]
+        x11.XGetImage.restype = c.POINTER(XDisplay.Image)
+        x11.XGetImage.argtypes = [c.c_void_p, c.c_ulong, c.c_int, c.c_int, c.c_uint, c.c_uint,
+                                  c.c_ulong, c.c_int]
+        x11.XDestroyImage.argtypes = [c.POINTER(XDisplay.Image)]
+        xtst.XTestFakeKeyEvent.argtypes = [c.c_void_p, c.c_uint, c.c_int, c.c_ulong]
+        self.display = x11.XOpenDisplay(None)
+        check(self.display, "cannot open the X display")
+        self.root = x11.XDefaultRootWindow(self.display)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+    def key(self, name, down):
+        """Presses (down) or releases the key with this X keysym name, at once."""
+        keysym = self.x11.XStringToKeysym(name.encode())
+        keycode = self.x11.XKeysymToKeycode(self.display, keysym)
+        check(keycode, f"the X server has no key for {name!r}")
+        self.xtst.XTestFakeKeyEvent(self.display, keycode, int(down), 0)
+        self.x11.XSync(self.display, 0)
+
+    def strip(self):
+        """The screen's rows of STRIP_ROWS in the server's own pixel format, and its bytes a
+        pixel: a strip that backdrop_shifts compares with another taken the same way."""
+        # One request for all the rows, so that they come from one frame.
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        top, height = STRIP_ROWS[0], STRIP_ROWS[-1] - STRIP_ROWS[0] + 1
+        image = self.x11.XGetImage(self.display, self.root, 0, top, SCREEN_WIDTH, height,
+                                   all_planes, z_pixmap)
+        check(image, "cannot read the screen")
+        row_bytes = image.contents.bytes_per_line
+        data = ctypes.string_at(image.contents.data, row_bytes * height)
+        self.x11.XDestroyImage(image)
+        rows = [data[(y - top) * row_bytes:(y - top + 1) * row_bytes] for y in STRIP_ROWS]
+        return rows, row_bytes // SCREEN_WIDTH
+
+    def send_close_request(self, window):
+        """Sends WM_DELETE_WINDOW as a window manager does when the user closes a window."""
+        client_message = 33
+        event = (ctypes.c_long * 24)()
+        message = XDisplay.ClientMessage.from_buffer(event)
+        message.type = client_message
+        message.window = int(window, 16)
+        message.message_type = self.x11.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        message.format = 32
+        message.data[0] = self.x11.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        self.x11.XSendEvent(self.display, int(window, 16), 0, 0, ctypes.byref(event))
+        self.x11.XFlush(self.display)
 
 
 # ---------------------------------------------------------------- screenshots
@@ -283,20 +371,30 @@ def differing_pixels(first, second, skip):
     return different
 
 
-def backdrop_shifts(before, after, rows=STRIP_ROWS, limit=SCREEN_WIDTH - 256):
-    """Every s, in pixels to the right, for which after[x] == before[x - s] exactly along the
-    rows, over an overlap of at least 256 pixels. The game copies pixels unscaled, so the
-    backdrop that scrolled matches to the bit."""
+def strip_of(shot):
+    """The rows of STRIP_ROWS in a shot, 3 bytes a pixel."""
+    return [shot.row(y, 0, SCREEN_WIDTH) for y in STRIP_ROWS], 3
+
+
+def backdrop_shifts(before, after, limit=SCREEN_WIDTH - 256):
+    """Every s, in pixels to the right, for which after[x] == before[x - s] exactly along two
+    strips (rows, bytes a pixel) of the same rows, over an overlap of at least 256 pixels. The
+    game copies pixels unscaled, so the backdrop that scrolled matches to the bit."""
+    (before_rows, size), (after_rows, _) = before, after
+    before_rows = [memoryview(row) for row in before_rows]
+    after_rows = [memoryview(row) for row in after_rows]
     shifts = []
     for s in range(-limit, limit + 1):
         x_from, x_to = max(0, s), min(SCREEN_WIDTH, SCREEN_WIDTH + s)
-        if all(after.row(y, x_from, x_to) == before.row(y, x_from - s, x_to - s) for y in rows):
+        if all(after_row[x_from * size:x_to * size] ==
+               before_row[(x_from - s) * size:(x_to - s) * size]
+               for before_row, after_row in zip(before_rows, after_rows)):
             shifts.append(s)
     return shifts
 
 
 def measured_shift(before, after, what):
-    shifts = backdrop_shifts(before, after)
+    shifts = backdrop_shifts(strip_of(before), strip_of(after))
     check(shifts, f"{what}: no horizontal shift maps the backdrop rows {STRIP_ROWS} of one "
                   "screenshot onto the other")
     check(len(shifts) == 1, f"{what}: the backdrop shift is ambiguous ({shifts[:8]} px): "
@@ -356,12 +454,13 @@ def font_glyphs():
     return glyphs
 
 
-def read_text(shot, glyphs, cells=12):
-    """The white text at the top left, one character per 8-pixel cell, until a blank."""
+def read_line(shot, glyphs, x, y, cells):
+    """The white text of one line from (x, y), one character per 8-pixel cell, ending at
+    the first cell that is no glyph ("?" marks it) or after cells characters."""
     text = ""
     for cell in range(cells):
-        ink = {(x, y) for y in range(GLYPH_HEIGHT) for x in range(GLYPH_WIDTH)
-               if shot.pixel(cell * GLYPH_WIDTH + x, y) == WHITE}
+        ink = {(dx, dy) for dy in range(GLYPH_HEIGHT) for dx in range(GLYPH_WIDTH)
+               if shot.pixel(x + cell * GLYPH_WIDTH + dx, y + dy) == WHITE}
         matches = [code for code, glyph in glyphs.items() if glyph == ink]
         if not matches:
             return text + "?"
@@ -369,34 +468,98 @@ def read_text(shot, glyphs, cells=12):
     return text.rstrip()
 
 
+def read_text(shot, glyphs):
+    """The white text at the top left."""
+    return read_line(shot, glyphs, 0, 0, TEXT_CELLS)
+
+
 # ---------------------------------------------------------------- the checks
-
-def hold_seconds(frames_per_second):
-    frames = TARGET_SHIFT / FULL_SPEED_PIXELS_PER_FRAME
-    # No floor worth speaking of: at thousands of frames a second even a tenth of a second
-    # would carry the ball past the point where a wall stays in view.
-    return min(3.0, max(0.005, frames / frames_per_second))
-
-
-def hold_key(key, seconds):
-    # One xdotool run, so that starting processes adds nothing to the time held.
-    run("xdotool", "keydown", key, "sleep", str(seconds), "keyup", key)
-
 
 def point_at(x, y):
     # From elsewhere first, so the pointer really moves and the game hears about it.
     run("xdotool", "mousemove", str(x + 7), str(y + 7))
     run("xdotool", "mousemove", str(x), str(y))
-    time.sleep(SETTLE_SECONDS)
+
+
+def shot_with_crosshair_at(x, y, what):
+    """The first screenshot with the crosshair at (x, y); fails after WAIT_SECONDS."""
+    def crosshair_shown():
+        shot = Shot()
+        return shot if len(white_pixels_near(shot, x, y)) >= 5 else None
+    shot = wait_for(crosshair_shown) or Shot()
+    check_crosshair_at(shot, x, y, what)
+    return shot
+
+
+def hold_e_until(xdisplay, arrived, what):
+    """Holds E, reading the backdrop's rows, until arrived(rows) answers True (far enough) or
+    False (too far), then releases it and returns the answer. None means go on."""
+    xdisplay.key("e", down=True)
+    try:
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            answer = arrived(xdisplay.strip())
+            if answer is not None:
+                return answer
+    finally:
+        xdisplay.key("e", down=False)
+    raise CheckFailed(f"{what}: E held for {WAIT_SECONDS} s did not move the ball far enough")
+
+
+def moved_at_least(before, far_enough):
+    """True once the backdrop has moved far_enough pixels from before, a known shift; False
+    once it moved past MOST_SHIFT, or so far that no wall stayed in view to tell the shift."""
+    def arrived(now):
+        shifts = backdrop_shifts(before, now)
+        if len(shifts) > 1 or (shifts and abs(shifts[0]) > MOST_SHIFT):
+            return False
+        return True if shifts and abs(shifts[0]) >= far_enough else None
+    return arrived
+
+
+def hold_e_from_the_wall(xdisplay, what):
+    """Rolls the ball from the left wall, where it starts, until the backdrop has moved
+    HOLD_SHIFT pixels. Should the screen be read too late (a busy machine can hold this test
+    back for a tenth of a second), it rolls the ball back against the wall and tries again."""
+    start = xdisplay.strip()
+    for _ in range(3):
+        if hold_e_until(xdisplay, moved_at_least(start, HOLD_SHIFT), what):
+            return
+        print(f"# {what}: the screen was read too late; back to the wall to try again",
+              flush=True)
+        wait_until_still(xdisplay, what)
+        point_at(CENTRE_X - 180, CENTRE_Y)
+        shot_with_crosshair_at(CENTRE_X - AIM_DISTANCE, CENTRE_Y, f"{what}, turning back")
+        hold_e_until(xdisplay, lambda now: True if now == start else None,
+                     f"{what}, rolling back to the wall")
+        wait_until_still(xdisplay, f"{what}, rolling back to the wall")
+        point_at(CENTRE_X, CENTRE_Y)
+        shot_with_crosshair_at(CENTRE_X + AIM_DISTANCE, CENTRE_Y, f"{what}, facing right again")
+    raise CheckFailed(f"{what}: three times the backdrop moved more than {MOST_SHIFT} px "
+                      "between two readings")
+
+
+def wait_until_still(xdisplay, what):
+    """Waits until the backdrop's rows have stayed unchanged for STILL_SECONDS."""
+    last, since = xdisplay.strip(), time.monotonic()
+    deadline = since + WAIT_SECONDS
+    while time.monotonic() - since < STILL_SECONDS:
+        check(time.monotonic() < deadline,
+              f"{what}: the backdrop was still moving {WAIT_SECONDS} s after E was released")
+        time.sleep(0.02)
+        now = xdisplay.strip()
+        if now != last:
+            last, since = now, time.monotonic()
 
 
 def start_game(executable):
-    return start([str(executable)], cwd=executable.parent, stderr=subprocess.PIPE, text=True)
+    return start([str(executable)], cwd=executable.parent, stderr=subprocess.PIPE, text=True,
+                 preexec_fn=pinned_to_one_core)
 
 
 def check_window(game):
-    window = wait_for(game_window, 5)
-    check(window, "no window titled \"Quorvel\" appeared within 5 seconds")
+    window = wait_for(game_window)
+    check(window, f"no window titled \"Quorvel\" appeared within {WAIT_SECONDS} seconds")
     hints = motif_decorations(window)
     check(hints is not None, "the window has no _MOTIF_WM_HINTS, so a window manager would "
                              "decorate it")
@@ -438,43 +601,36 @@ def check_ball_centred(before, after, shift, mask):
           "around the disc show the backdrop")
 
 
-def check_playing(executable, keep_screenshot):
+def frame_rate_shown(glyphs):
+    """The top left's text once it reads "FPS: N" with N > 0, else None."""
+    text = read_text(Shot(), glyphs)
+    match = re.fullmatch(r"FPS: (\d+)", text)
+    return text if match and int(match.group(1)) > 0 else None
+
+
+def check_playing(executable, xdisplay, keep_screenshot):
     game = start_game(executable)
     check_window(game)
 
     point_at(CENTRE_X, CENTRE_Y)
-    time.sleep(1.5)  # the count shows after the first full second of frames
-    centred = Shot()
-    check_crosshair_at(centred, CENTRE_X + AIM_DISTANCE, CENTRE_Y,
-                       "pointer at the horizontal centre")
+    centred = shot_with_crosshair_at(CENTRE_X + AIM_DISTANCE, CENTRE_Y,
+                                     "pointer at the horizontal centre")
 
-    text = read_text(centred, font_glyphs())
-    match = re.fullmatch(r"FPS: (\d+)", text)
-    check(match, f"the top left reads {text!r}, not \"FPS: \" and a number")
-    frames_per_second = int(match.group(1))
-    check(frames_per_second > 0, f"the frame count reads {text!r}")
-    # The faster of two counts a second apart: holding E too briefly only moves the ball
-    # less, holding it too long can carry it past the walls that make its shift measurable.
-    time.sleep(1.1)
-    later = re.fullmatch(r"FPS: (\d+)", read_text(Shot(), font_glyphs()))
-    if later:
-        frames_per_second = max(frames_per_second, int(later.group(1)))
-    hold = hold_seconds(frames_per_second)
-    # Released, the ball slows to a stop within five frames; give it fifteen.
-    settle = max(SETTLE_SECONDS, 15 / frames_per_second)
-    fps_width = len(text) * GLYPH_WIDTH
+    glyphs = font_glyphs()
+    text = wait_for(lambda: frame_rate_shown(glyphs))
+    check(text, f"the top left reads {read_text(Shot(), glyphs)!r}, not \"FPS: \" and a "
+                "number above 0")
     passed(5, f"the top left reads {text!r}")
 
-    hold_key("e", hold)
-    time.sleep(settle)
+    hold_e_from_the_wall(xdisplay, "E held")
+    wait_until_still(xdisplay, "E held")
     moved = Shot()
     shift = measured_shift(centred, moved, "E held")
     check(shift <= -CLEAR_SHIFT,
           f"holding E moved the backdrop by {shift} px; expected left by {CLEAR_SHIFT} or more")
-    time.sleep(settle)
-    rested = Shot()
-    text_area = (0, 0, max(fps_width, 12 * GLYPH_WIDTH), GLYPH_HEIGHT)
-    still_moving = differing_pixels(moved, rested, text_area)
+    time.sleep(STILL_SECONDS)
+    text_area = (0, 0, TEXT_CELLS * GLYPH_WIDTH, GLYPH_HEIGHT)
+    still_moving = differing_pixels(moved, Shot(), text_area)
     check(not still_moving, f"after E was released the picture still changes at "
                             f"{len(still_moving)} pixels, e.g. {still_moving[:3]}")
     passed(3, f"holding E scrolled the backdrop {-shift} px left; released, the ball rests")
@@ -486,14 +642,15 @@ def check_playing(executable, keep_screenshot):
     passed(2, "the ball is centred and the crosshair 100 px ahead of it")
 
     point_at(CENTRE_X - 90, CENTRE_Y)
-    check_crosshair_at(Shot(), CENTRE_X, CENTRE_Y - AIM_DISTANCE, "pointer 90 px left")
+    shot_with_crosshair_at(CENTRE_X, CENTRE_Y - AIM_DISTANCE, "pointer 90 px left")
     point_at(CENTRE_X - 180, CENTRE_Y)
-    turned = Shot()
-    check_crosshair_at(turned, CENTRE_X - AIM_DISTANCE, CENTRE_Y, "pointer 180 px left")
+    turned = shot_with_crosshair_at(CENTRE_X - AIM_DISTANCE, CENTRE_Y, "pointer 180 px left")
     check(len(white_pixels_near(turned, CENTRE_X + AIM_DISTANCE, CENTRE_Y)) == 0,
           "pointer 180 px left: the crosshair still shows right of the ball")
-    hold_key("e", hold)
-    time.sleep(settle)
+    # Back towards the left wall, which it left -shift pixels ago and which stays in view.
+    hold_e_until(xdisplay, moved_at_least(xdisplay.strip(), CLEAR_SHIFT),
+                 "E held, heading turned")
+    wait_until_still(xdisplay, "E held, heading turned")
     back_shift = measured_shift(turned, Shot(), "E held, heading turned")
     check(back_shift >= CLEAR_SHIFT,
           f"with the heading turned, E moved the backdrop by {back_shift} px; expected right "
@@ -502,46 +659,121 @@ def check_playing(executable, keep_screenshot):
               f"{back_shift} px right")
 
     run("xdotool", "key", "Escape")
-    status = exit_status_within(game, 1)
-    check(status is not None, "Escape did not end the game within 1 second")
+    status = exit_status_within(game, WAIT_SECONDS)
+    check(status is not None, f"Escape did not end the game within {WAIT_SECONDS} seconds")
     check(status == 0, f"Escape ended the game with status {status}: {game.stderr.read()}")
     passed(6, "Escape ends the game with status 0")
 
 
-def check_close_request(executable):
+def check_close_request(executable, xdisplay):
     game = start_game(executable)
-    window = wait_for(game_window, 5)
-    check(window, "second run: no window titled \"Quorvel\" appeared within 5 seconds")
+    window = wait_for(game_window)
+    check(window, f"second run: no window titled \"Quorvel\" appeared within {WAIT_SECONDS} "
+                  "seconds")
     time.sleep(0.5)
-    send_close_request(window)
-    status = exit_status_within(game, 1)
+    xdisplay.send_close_request(window)
+    status = exit_status_within(game, WAIT_SECONDS)
     check(status is not None, "a close request (WM_DELETE_WINDOW) did not end the game "
-                              "within 1 second")
+                              f"within {WAIT_SECONDS} seconds")
     check(status == 0, f"a close request ended the game with status {status}")
     passed(6, "a close request from the window system ends the game with status 0")
 
 
+def start_without_picture(executable, folder):
+    """The game run from a copy of its folder that lacks BallMap.bmp."""
+    copy = Path(folder) / executable.name
+    shutil.copy2(executable, copy)
+    shutil.copytree(executable.parent / "images", Path(folder) / "images")
+    (Path(folder) / "images" / "BallMap.bmp").unlink()
+    return start_game(copy)
+
+
+def check_stopped_by_missing_picture(game, where, closed_by):
+    """The game, its message closed by closed_by, ends with status 1 and names the file on
+    standard error. Returns what it wrote there."""
+    status = exit_status_within(game, WAIT_SECONDS)
+    check(status is not None, f"{where}: without BallMap.bmp the game was still running "
+                              f"{WAIT_SECONDS} s after {closed_by}")
+    errors = game.stderr.read()
+    check(status == 1, f"{where}: without BallMap.bmp the game ended with status {status}, "
+                       f"not 1: {errors!r}")
+    check("BallMap.bmp" in errors,
+          f"{where}: without BallMap.bmp the game's error output does not name it: {errors!r}")
+    return errors
+
+
 def check_missing_picture(executable):
+    """On an X server with core fonts, SDL's own message box shows the failure."""
     with tempfile.TemporaryDirectory() as folder:
-        copy = Path(folder) / executable.name
-        shutil.copy2(executable, copy)
-        shutil.copytree(executable.parent / "images", Path(folder) / "images")
-        (Path(folder) / "images" / "BallMap.bmp").unlink()
-        began = time.monotonic()
-        game = start_game(copy)
-        box = wait_for(lambda: message_box() or game.poll() is not None, 2)
+        game = start_without_picture(executable, folder)
+        box = wait_for(lambda: message_box() or game.poll() is not None)
         box_seen = isinstance(box, str)
         if box_seen:
             run("xdotool", "windowfocus", box)
             run("xdotool", "key", "Return")
-        status = exit_status_within(game, max(0.0, 2 - (time.monotonic() - began)))
-        check(status is not None, "without BallMap.bmp the game was still running after 2 s")
-        errors = game.stderr.read()
-        check(status != 0, "without BallMap.bmp the game ended with status 0")
-        check("BallMap.bmp" in errors,
-              f"without BallMap.bmp the game's error output does not name it: {errors!r}")
-        check(box_seen, "without BallMap.bmp no message box came up on the display")
-        passed(7, f"a missing picture ends the game with status {status}: {errors.strip()}")
+        errors = check_stopped_by_missing_picture(game, "with fonts", "Return")
+        check(box_seen, f"without BallMap.bmp no message box came up on the display: {errors!r}")
+        check(FALLBACK_REASON not in errors,
+              f"SDL's message box showed, yet the error output says otherwise: {errors!r}")
+        passed(7, f"a missing picture ends the game with status 1 after SDL's message box: "
+                  f"{errors.strip()}")
+
+
+def fallback_window(game):
+    """The game's own message window: titled "Quorvel", no dialog, smaller than the game's."""
+    for window in windows_named("Quorvel"):
+        # One reading of the window, which may be the game's, closing at this moment.
+        info = output_of("xwininfo", "-id", window)
+        width = re.search(r"Width:\s+(\d+)", info)
+        if ("IsViewable" in info and width and int(width.group(1)) < SCREEN_WIDTH
+                and not is_dialog(window)):
+            return window
+    return game.poll() is not None
+
+
+def read_message(shot, glyphs, left, top, width, height):
+    """The lines of text in the message window, top to bottom, up to a blank line."""
+    cells = (width - 2 * MESSAGE_MARGIN) // GLYPH_WIDTH
+    lines = []
+    for y in range(top + MESSAGE_MARGIN, top + height - GLYPH_HEIGHT, MESSAGE_LINE_HEIGHT):
+        line = read_line(shot, glyphs, left + MESSAGE_MARGIN, y, cells)
+        if not line:
+            break
+        lines.append(line)
+    return lines
+
+
+def check_fallback_window(executable, closer):
+    """On an X server without core fonts, the game shows the failure in a window of its own,
+    closed by the xdotool command closer (with WINDOW for its id)."""
+    # A long folder name, so that the message has to wrap.
+    with tempfile.TemporaryDirectory(prefix="quorvel-without-a-ball-map-") as folder:
+        game = start_without_picture(executable, folder)
+        window = wait_for(lambda: fallback_window(game))
+        if not isinstance(window, str):
+            ended = f"the game ended: {game.stderr.read()!r}" if window else "the game runs"
+            raise CheckFailed(f"no fonts: no message window came up; {ended}")
+        left, top, width, height = geometry(window)
+        check(width < SCREEN_WIDTH // 2, f"no fonts: the message window is {width} px wide")
+        glyphs = font_glyphs()
+        lines = wait_for(lambda: read_message(Shot(), glyphs, left, top, width, height)) or []
+        run("xdotool", *[window if word == "WINDOW" else word for word in closer])
+        errors = check_stopped_by_missing_picture(game, "no fonts", " ".join(closer))
+        message, *reasons = errors.splitlines()
+        path = str(Path(folder) / "images" / "BallMap.bmp")
+        check(path in message, f"no fonts: the message {message!r} does not name {path}")
+        # The message wraps, at spaces or after a folder separator.
+        check(len(lines) > 1 and "".join(lines).replace(" ", "") == message.replace(" ", ""),
+              f"no fonts: the message window reads {lines}, not {message!r} on several lines")
+        check(any(FALLBACK_REASON in reason for reason in reasons),
+              f"no fonts: the error output does not say why SDL's box was not shown: {errors!r}")
+        passed(7, f"without core fonts the game's own window shows the message {lines} and "
+                  f"closes on xdotool {' '.join(closer)}")
+
+
+# How a person closes the fallback window: a key, or a click inside it.
+FALLBACK_CLOSERS = (["key", "Escape"],
+                    ["mousemove", "--window", "WINDOW", "20", "20", "click", "1"])
 
 
 def attempt(check_function, *arguments):
@@ -560,24 +792,35 @@ def attempt(check_function, *arguments):
 
 
 def main():
-    arguments = sys.argv[1:]
-    if len(arguments) not in (1, 3) or (len(arguments) == 3 and arguments[1] != "--keep-screenshot"):
-        sys.exit(__doc__)
-    executable = Path(arguments[0]).resolve()
-    keep_screenshot = arguments[2] if len(arguments) == 3 else None
+    global busy_loops
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("executable", type=Path)
+    parser.add_argument("--keep-screenshot", metavar="PATH")
+    parser.add_argument("--busy-loops", type=int, default=0, metavar="N")
+    options = parser.parse_args()
+    executable = options.executable.resolve()
+    busy_loops = options.busy_loops
 
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, end_on_signal)
     try:
         install_missing_tools()
-        os.environ["DISPLAY"] = start_x_server()
-        # The private X server, even where a Wayland session would be SDL's choice.
+        start_busy_loops()
+        # The private X servers, even where a Wayland session would be SDL's choice.
         os.environ["SDL_VIDEODRIVER"] = "x11"
+        os.environ["DISPLAY"] = start_x_server()
         # A window manager makes this atom; SDL writes the borderless hint only once it exists.
         run("xprop", "-root", "-f", "_MOTIF_WM_HINTS", "32c", "-set", "_MOTIF_WM_HINTS", "0")
-        attempt(check_playing, executable, keep_screenshot)
-        attempt(check_close_request, executable)
+        xdisplay = XDisplay()
+        attempt(check_playing, executable, xdisplay, options.keep_screenshot)
+        attempt(check_close_request, executable, xdisplay)
+        xdisplay.close()
         attempt(check_missing_picture, executable)
+        # Only the server's built-in cursor and "fixed" fonts: SDL's message box needs more.
+        os.environ["DISPLAY"] = start_x_server("-fp", "built-ins")
+        for closer in FALLBACK_CLOSERS:
+            attempt(check_fallback_window, executable, closer)
     except CheckFailed as failure:
         failures.append(str(failure))
         print(f"FAIL - {failure}", flush=True)

@@ -41,6 +41,7 @@ namespace headless {
 void Reset() {
   State() = Window{.appPath = ExecutableFolder()};
   ResetWindowEvents();
+  ResetSession();
   ::SetClientSize(OpeningWidth, OpeningHeight);
   SetPictureFolderOverride({});
 }
@@ -102,11 +103,11 @@ void Form::Show() const {
                    static_cast<std::int32_t>(ScaleHeight()));
 }
 
-void PictureBox::Refresh() const {
+void PresentDrawingArea() {
   ++State().refreshes;
 }
 
-void DoEvents() {
+void PumpEvents() {
   Window& window = State();
   ++window.pumps;
   while (!window.queue.empty()) {

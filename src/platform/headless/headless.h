@@ -24,7 +24,8 @@ class Fatal : public std::runtime_error {
 };
 
 // Back to a window that was never shown: client size 1280 x 1024, no queued events, the tick
-// counter at 0 and standing still, pictures read from the executable's folder, counters 0.
+// counter at 0 and standing still, pictures read from the executable's folder, counters 0,
+// no session recorded or demo played.
 void Reset();
 
 // The client area's size. Before Show it is the size the window opens with; afterwards it

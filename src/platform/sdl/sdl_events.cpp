@@ -1,4 +1,4 @@
-// SDL's events translated into ours and run through Dispatch, one at a time, as DoEvents
+// SDL's events translated into ours and run through Dispatch, one at a time, as PumpEvents
 // finds them.
 #include <SDL.h>
 
@@ -75,7 +75,7 @@ void Translate(const SDL_Event& event) {
 
 }  // namespace
 
-void DoEvents() {
+void PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     Translate(event);

@@ -11,6 +11,7 @@
 
 #include "backend.h"
 #include "platform.h"
+#include "sdl_fatal_message.h"
 #include "sdl_window.h"
 
 namespace {
@@ -75,7 +76,9 @@ void ReportFatalError(const std::string& message) {
   const bool showBox = HasDisplay();
   CloseMainWindow();
   if (showBox) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvel", message.c_str(), nullptr);
+    ShowFatalMessage(message);
+  } else {
+    std::cerr << "No message box: there is no display to show one on." << std::endl;
   }
   TearDown();
   std::exit(EXIT_FAILURE);

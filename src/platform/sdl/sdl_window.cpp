@@ -97,7 +97,7 @@ void Form::Show() const {
   DeliverShownSize(width, height);
 }
 
-void PictureBox::Refresh() const {
+void PresentDrawingArea() {
   if (!mainWindow) {
     return;
   }

@@ -1,5 +1,5 @@
 // The one SDL window, frmMain with picMain filling it: opened by Form::Show, drawn by
-// PictureBox::Refresh.
+// PresentDrawingArea.
 #pragma once
 
 // Reads the window's client size after SDL reported a size change, takes the new window

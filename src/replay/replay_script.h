@@ -1,4 +1,5 @@
-// The replay tool's scripts: one command a line, '#' starts a comment.
+// Replay scripts, as quorvel-replay runs them and quorvel records and times them: one command
+// a line, '#' starts a comment.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +30,7 @@ class ScriptError : public std::runtime_error {
 
 // Reads a whole script; throws ScriptError at the first malformed line.
 std::vector<ReplayCommand> ParseScript(std::istream& in);
+
+// Reads the script in a file; throws std::runtime_error naming a file that cannot be read,
+// and ScriptError as ParseScript.
+std::vector<ReplayCommand> ParseScriptFile(const std::string& path);

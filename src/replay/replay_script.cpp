@@ -1,13 +1,28 @@
 #include "replay_script.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <sstream>
 
 namespace {
 
 using Kind = ReplayCommand::Kind;
+
+// Commands are ASCII text, tabs and the carriage return of a line that ended in CR LF;
+// comments may hold anything.
+bool IsScriptText(const std::string& line) {
+  const auto commandEnd =
+      line.begin() + static_cast<std::ptrdiff_t>(std::min(line.find('#'), line.size()));
+  return std::all_of(line.begin(), commandEnd, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x20 && byte < 0x7F) || c == '\t' || c == '\r';
+  });
+}
 
 std::vector<std::string> Words(const std::string& line) {
   std::istringstream in(line.substr(0, line.find('#')));
@@ -115,10 +130,21 @@ std::vector<ReplayCommand> ParseScript(std::istream& in) {
   int line = 0;
   for (std::string text; std::getline(in, text);) {
     ++line;
+    if (!IsScriptText(text)) {
+      throw ScriptError(line, "not a line of text (a control character or a byte above 127)");
+    }
     const std::vector<std::string> words = Words(text);
     if (!words.empty()) {
       commands.push_back(ParseCommand(words, line));
     }
   }
   return commands;
+}
+
+std::vector<ReplayCommand> ParseScriptFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw std::runtime_error("cannot read the script \"" + path + "\": " + std::strerror(errno));
+  }
+  return ParseScript(in);
 }

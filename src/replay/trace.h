@@ -1,0 +1,17 @@
+// The trace of a run: one line per completed pass of the main loop with the player's state,
+// as quorvel-replay prints it and as quorvel --trace writes it for the session being played.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "subPlayers.h"
+
+// "frame N X Y SpeedX SpeedY TargetX TargetY AimX AimY Heading Direction Moving TextureX
+// TextureY FPS", floats to nine significant digits so that they read back exactly.
+void PrintTraceLine(std::FILE* out, std::int64_t pass, const typPlayer& player, std::int16_t fps);
+
+// From now on writes to `out` the line of every pass of the running game once the pass is
+// complete, read at the next pass's frame: the pass in which the program ends has no line,
+// as in quorvel-replay.
+void TraceSession(std::FILE* out);

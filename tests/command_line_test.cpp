@@ -1,0 +1,66 @@
+// The game's command line: the options it takes, and what it says and ends with otherwise.
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "version.h"
+
+namespace {
+
+CommandLineOutcome Parse(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "quorvel");
+  return ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+}
+
+TEST(CommandLineTest, TakesEveryOption) {
+  const CommandLineOutcome none = Parse({});
+  ASSERT_TRUE(none.options);
+  EXPECT_EQ(none.options->record, "");
+  EXPECT_EQ(none.options->timedemo, "");
+
+  const CommandLineOutcome record = Parse({"--record", "a.txt", "--trace", "a.trace"});
+  ASSERT_TRUE(record.options);
+  EXPECT_EQ(record.options->record, "a.txt");
+  EXPECT_EQ(record.options->trace, "a.trace");
+
+  const CommandLineOutcome timed = Parse({"--timedemo=demos/tour.txt", "--csv", "t.csv"});
+  ASSERT_TRUE(timed.options);
+  EXPECT_EQ(timed.options->timedemo, "demos/tour.txt");
+  EXPECT_EQ(timed.options->csv, "t.csv");
+}
+
+TEST(CommandLineTest, HelpListsTheOptionsAndVersionPrintsTheVersion) {
+  const CommandLineOutcome help = Parse({"--help"});
+  EXPECT_FALSE(help.options);
+  EXPECT_EQ(help.exitStatus, 0);
+  for (const char* option :
+       {"--help", "--version", "--record FILE", "--trace FILE", "--timedemo FILE", "--csv OUT"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const CommandLineOutcome version = Parse({"--version"});
+  EXPECT_FALSE(version.options);
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out, std::string(QuorvelVersion) + "\n");
+}
+
+TEST(CommandLineTest, RefusesMistakesWithAHint) {
+  const std::vector<std::pair<std::vector<const char*>, std::string>> mistakes = {
+      {{"--fullscreen"}, "--fullscreen"},
+      {{"demo.txt"}, "demo.txt"},
+      {{"--record"}, "--record"},
+      {{"--csv", "t.csv"}, "--csv requires --timedemo"},
+      {{"--record", "a", "--timedemo", "b"}, "excludes"},
+  };
+  for (const auto& [arguments, named] : mistakes) {
+    const CommandLineOutcome outcome = Parse(arguments);
+    EXPECT_FALSE(outcome.options) << named;
+    EXPECT_EQ(outcome.exitStatus, 2) << named;
+    EXPECT_NE(outcome.error.find(named), std::string::npos) << outcome.error;
+    EXPECT_NE(outcome.error.find("--help"), std::string::npos) << outcome.error;
+  }
+}
+
+}  // namespace
