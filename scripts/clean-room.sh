@@ -137,7 +137,7 @@ unpack_root() {
     [ -f "$tarball" ] && say "cached root $tarball is broken; rebuilding"
     rm -f "$tarball"
     in_use "$root" && { say "refusing to empty $root: still in use" >&2; return 1; }
-    find "$root" -mindepth 1 -delete
+    find "$root" -xdev -mindepth 1 -delete
     build_cache "$tarball" "$mirror"
     tar -C "$root" --numeric-owner -xzf "$tarball"
   fi
@@ -244,6 +244,7 @@ cleanup() {
   fi
   local dir
   for dir in "${made_dirs[@]}"; do
+    rm -f -- "$dir.log"
     [ -d "$dir" ] && { remove_made_dir "$dir" || status=1; }
   done
   say "total $((SECONDS)) s"
