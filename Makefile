@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: run test soak bench build windows dist clean format
+.PHONY: run test soak bench build windows dist clean format clean-room
 
 run: build
 	./$(BUILD)/quorvel
@@ -31,6 +31,11 @@ dist: build windows
 test:
 	scripts/install-deps.sh test
 	scripts/run-tests.sh $(BUILD)
+
+# make test in a fresh minimal Debian 12 root, from a clone of the committed HEAD: proves that
+# the install steps take a bare machine to a passing suite. Needs root.
+clean-room:
+	scripts/clean-room.sh
 
 # The long soak: random input for SOAK_FRAMES passes, the walls and memory checked throughout.
 SOAK_FRAMES ?= 100000

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev)
-test=(libgtest-dev libgmock-dev xvfb xfonts-base xdotool imagemagick x11-utils)
-bench=(libbenchmark-dev xvfb)
+test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils)
+bench=(libbenchmark-dev python3 xvfb)
 fuzz=(clang libclang-rt-dev)
 # Cross-building for Windows, and Wine to run what it builds.
 windows=(cmake ninja-build make libcli11-dev g++-mingw-w64-x86-64-posix wine64)
