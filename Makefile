@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: run test soak bench build clean format
+.PHONY: run test soak bench build windows dist clean format clean-room
 
 run: build
 	./$(BUILD)/quorvel
@@ -13,9 +13,29 @@ build:
 	$(CMAKE_CONFIGURE) -B $(BUILD) -DQUORVEL_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The game for 64-bit Windows, cross-built with mingw-w64 into build-windows/quorvel.exe.
+WINDOWS_BUILD ?= build-windows
+windows:
+	scripts/install-deps.sh windows
+	$(CMAKE_CONFIGURE) -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DQUORVEL_BACKEND=win32 -DQUORVEL_TESTS=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quorvel
+
+# The archives a player unpacks and runs: dist/quorvel-VERSION-linux-x86_64.tar.gz and
+# dist/quorvel-VERSION-windows-x86_64.zip, each checked from a fresh folder.
+dist: build windows
+	cd $(BUILD) && cpack
+	cd $(WINDOWS_BUILD) && cpack
+	scripts/check-dist.sh
+
 test:
 	scripts/install-deps.sh test
 	scripts/run-tests.sh $(BUILD)
+
+# make test in a fresh minimal Debian 12 root, from a clone of the committed HEAD: proves that
+# the install steps take a bare machine to a passing suite. Needs root.
+clean-room:
+	scripts/clean-room.sh
 
 # The long soak: random input for SOAK_FRAMES passes, the walls and memory checked throughout.
 SOAK_FRAMES ?= 100000

@@ -5,11 +5,11 @@ set -euo pipefail
 
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev)
 # The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
-test=(libgtest-dev libgmock-dev xvfb xfonts-base xdotool imagemagick x11-utils googletest)
-bench=(libbenchmark-dev xvfb)
+test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils googletest)
+bench=(libbenchmark-dev python3 xvfb)
 fuzz=(clang libclang-rt-dev)
 # Cross-building for Windows, and Wine to run what it builds.
-windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix wine64)
+windows=(cmake ninja-build make libcli11-dev g++-mingw-w64-x86-64-posix wine64)
 
 wanted=()
 for group in "${@:-build}"; do

@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Runs the Windows build of the game under Wine in a private X server and checks what a
+player would see and do, with the helpers and checks of window_test.py.
+
+Usage: wine_window_test.py QUORVEL_EXE [--wine LOADER]   (default /usr/lib/wine/wine64)
+
+The checks, each reported on its own line:
+  1 the window: titled "Quorvel", undecorated, covering the screen, kept out of the taskbar
+  2 the crosshair 100 pixels ahead of the centre, "FPS: N" with N > 0 at the top left
+  3 holding E scrolls the backdrop left under the ball; released, the ball comes to rest
+  4 the pointer left of centre turns the crosshair round the ball
+  5 Escape, and a close request from the window system, end the game with status 0
+  6 a missing picture shows a message box and ends the game with status 1
+
+Wine runs in a prefix of its own, made at the start and removed at the end together with
+every Wine process that ran in it. Nothing waits a time worked out from the game's speed.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import window_test as shared  # noqa: E402  the X server, windows, screenshots and checks
+
+from window_test import (AIM_DISTANCE, CENTRE_X, CENTRE_Y, CLEAR_SHIFT, SCREEN_HEIGHT,  # noqa: E402
+                         SCREEN_WIDTH, CheckFailed, check, passed)
+
+WINE_START_SECONDS = 60  # a Wine start may take seconds; making its prefix, about 8 here
+
+wine_environment = {}
+
+
+# ---------------------------------------------------------------- Wine
+
+def wine_server(loader):
+    return Path(loader).with_name("wineserver")
+
+
+def make_prefix(loader, prefix):
+    wine_environment.update(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
+                            WINEDLLOVERRIDES="mscoree,mshtml=")  # no offers to install them
+    boot = shared.start([loader, "wineboot", "--init"], env=wine_environment,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    check(shared.exit_status_within(boot, WINE_START_SECONDS) is not None,
+          f"Wine did not make its prefix within {WINE_START_SECONDS} s")
+    subprocess.run([wine_server(loader), "-w"], env=wine_environment, timeout=WINE_START_SECONDS)
+
+
+def end_prefix(loader):
+    """Ends every process of the prefix, its server last."""
+    if wine_environment:
+        subprocess.run([wine_server(loader), "-k"], env=wine_environment,
+                       stderr=subprocess.DEVNULL)
+        subprocess.run([wine_server(loader), "-w"], env=wine_environment, timeout=30)
+
+
+def start_game(loader, executable):
+    return shared.start([loader, str(executable)], cwd=executable.parent, env=wine_environment,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+
+
+# ---------------------------------------------------------------- windows
+
+def shown_quorvel_windows():
+    """(id, width, height) of every viewable window titled "Quorvel"."""
+    return [(window, *shared.geometry(window)[2:]) for window in shared.windows_named("Quorvel")
+            if shared.is_viewable(window)]
+
+
+def game_window():
+    """Wine gives message boxes no dialog type: the game's window is the one covering the
+    screen, a message box any other."""
+    for window, width, height in shown_quorvel_windows():
+        if (width, height) == (SCREEN_WIDTH, SCREEN_HEIGHT):
+            return window
+    return None
+
+
+def message_box():
+    for window, width, height in shown_quorvel_windows():
+        if (width, height) != (SCREEN_WIDTH, SCREEN_HEIGHT):
+            return window
+    return None
+
+
+# ---------------------------------------------------------------- the checks
+
+def check_window(game):
+    window = shared.wait_for(game_window, WINE_START_SECONDS)
+    check(window, f"no window titled \"Quorvel\" covered the screen within "
+                  f"{WINE_START_SECONDS} seconds")
+    hints = shared.motif_decorations(window)
+    check(hints is not None, "the window has no _MOTIF_WM_HINTS, so a window manager would "
+                             "decorate it")
+    flags, decorations = hints
+    check(flags & 2 and decorations == 0,
+          f"the window asks for decorations (_MOTIF_WM_HINTS flags {flags}, decorations "
+          f"{decorations})")
+    where = shared.geometry(window)
+    check(where == (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+          f"the window covers {where[2]}x{where[3]} at ({where[0]}, {where[1]}), not the "
+          "whole screen")
+    check("_NET_WM_STATE_SKIP_TASKBAR" in shared.run("xprop", "-id", window, "_NET_WM_STATE"),
+          "the window does not ask to be left out of the taskbar")
+    check(game.poll() is None, f"the game ended by itself with status {game.returncode}")
+    passed(1, "an undecorated window titled \"Quorvel\" covers the screen")
+    return window
+
+
+def check_playing(loader, executable, xdisplay):
+    game = start_game(loader, executable)
+    check_window(game)
+
+    shared.point_at(CENTRE_X, CENTRE_Y)
+    centred = shared.shot_with_crosshair_at(CENTRE_X + AIM_DISTANCE, CENTRE_Y,
+                                            "pointer at the horizontal centre")
+    glyphs = shared.font_glyphs()
+    text = shared.wait_for(lambda: shared.frame_rate_shown(glyphs))
+    check(text, "the top left never read \"FPS: \" and a number above 0")
+    passed(2, f"the crosshair stands 100 px ahead of the centre; the top left reads {text!r}")
+
+    shared.hold_e_from_the_wall(xdisplay, "E held")
+    shared.wait_until_still(xdisplay, "E held")
+    moved = shared.Shot()
+    shift = shared.measured_shift(centred, moved, "E held")
+    check(shift <= -CLEAR_SHIFT,
+          f"holding E moved the backdrop by {shift} px; expected left by {CLEAR_SHIFT} or more")
+    mask = shared.read_bmp(executable.parent / "images" / "Player_Mask.bmp")
+    shared.check_ball_centred(centred, moved, shift, mask)
+    passed(3, f"holding E scrolled the backdrop {-shift} px left under the ball; released, "
+              "the ball rests")
+
+    shared.point_at(CENTRE_X - 180, CENTRE_Y)
+    shared.shot_with_crosshair_at(CENTRE_X - AIM_DISTANCE, CENTRE_Y, "pointer 180 px left")
+    passed(4, "the pointer 180 px left of centre turns the crosshair to the ball's left")
+
+    xdisplay.key("Escape", down=True)
+    xdisplay.key("Escape", down=False)
+    status = shared.exit_status_within(game, shared.WAIT_SECONDS)
+    check(status is not None, f"Escape did not end the game within {shared.WAIT_SECONDS} s")
+    check(status == 0, f"Escape ended the game with status {status}: {game.stderr.read()}")
+    passed(5, "Escape ends the game with status 0")
+
+
+def check_close_request(loader, executable, xdisplay):
+    game = start_game(loader, executable)
+    window = shared.wait_for(game_window, WINE_START_SECONDS)
+    check(window, "second run: no window titled \"Quorvel\" covered the screen")
+    xdisplay.send_close_request(window)
+    status = shared.exit_status_within(game, shared.WAIT_SECONDS)
+    check(status is not None, "a close request (WM_DELETE_WINDOW) did not end the game "
+                              f"within {shared.WAIT_SECONDS} s")
+    check(status == 0, f"a close request ended the game with status {status}")
+    passed(5, "a close request from the window system ends the game with status 0")
+
+
+def check_missing_picture(loader, executable):
+    with tempfile.TemporaryDirectory() as folder:
+        copy = Path(folder) / executable.name
+        shutil.copy2(executable, copy)
+        shutil.copytree(executable.parent / "images", Path(folder) / "images")
+        (Path(folder) / "images" / "BallMap.bmp").unlink()
+        game = start_game(loader, copy)
+        box = shared.wait_for(lambda: message_box() or game.poll() is not None,
+                              WINE_START_SECONDS)
+        check(isinstance(box, str), "without BallMap.bmp no message box came up "
+                                    f"(the game ended with status {game.returncode})")
+        check(game.poll() is None, "the game did not wait for its message box to be closed")
+        shared.run("xdotool", "windowfocus", "--sync", box)
+        shared.run("xdotool", "key", "Return")
+        errors = shared.check_stopped_by_missing_picture(game, "under Wine", "Return")
+        passed(6, f"a missing picture shows a message box, then ends the game with status 1: "
+                  f"{errors.strip()}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("executable", type=Path)
+    parser.add_argument("--wine", default="/usr/lib/wine/wine64", metavar="LOADER")
+    options = parser.parse_args()
+    executable, loader = options.executable.resolve(), options.wine
+
+    def end_on_signal(number, frame):
+        end_prefix(loader)
+        shared.end_on_signal(number, frame)
+
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, end_on_signal)
+    prefix = Path(tempfile.mkdtemp(prefix="quorvel-wine-"))
+    try:
+        os.environ["DISPLAY"] = shared.start_x_server()
+        xdisplay = shared.XDisplay()
+        try:
+            make_prefix(loader, prefix)
+            shared.attempt(check_playing, loader, executable, xdisplay)
+            shared.attempt(check_close_request, loader, executable, xdisplay)
+            shared.attempt(check_missing_picture, loader, executable)
+        finally:
+            xdisplay.close()
+    except CheckFailed as failure:
+        shared.failures.append(str(failure))
+        print(f"FAIL - {failure}", flush=True)
+    finally:
+        end_prefix(loader)
+        shared.end_started_processes()
+        shutil.rmtree(prefix, ignore_errors=True)
+    sys.exit(1 if shared.failures else 0)
+
+
+if __name__ == "__main__":
+    main()

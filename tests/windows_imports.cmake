@@ -1,0 +1,21 @@
+# Fails unless PROGRAM (a Windows executable) imports only DLLs that every Windows ships, so
+# that it runs from an unpacked folder with nothing installed.
+# Usage: cmake -DOBJDUMP=... -DPROGRAM=... -P windows_imports.cmake
+cmake_minimum_required(VERSION 3.25)
+set(shipped kernel32.dll user32.dll gdi32.dll msvcrt.dll)
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} cannot read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+if(NOT imports)
+  message(FATAL_ERROR "${PROGRAM} imports no DLL at all: not a Windows program?")
+endif()
+foreach(line IN LISTS imports)
+  string(REPLACE "DLL Name: " "" dll "${line}")
+  string(TOLOWER "${dll}" dll)
+  if(NOT dll IN_LIST shipped)
+    message(FATAL_ERROR "${PROGRAM} needs ${dll}, which Windows does not ship")
+  endif()
+  message(STATUS "${PROGRAM} imports ${dll}")
+endforeach()
