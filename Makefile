@@ -46,11 +46,12 @@ soak:
 	cmake --build $(BUILD)-soak -j $(JOBS) --target quorvel-soak
 	./$(BUILD)-soak/quorvel-soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED)
 
-bench:
+# The Windows game too, to time its window under Wine beside the Linux one.
+bench: windows
 	scripts/install-deps.sh bench
 	$(CMAKE_CONFIGURE) -B $(BUILD)-bench -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
-	scripts/run-bench.sh $(BUILD)-bench
+	scripts/run-bench.sh $(BUILD)-bench $(WINDOWS_BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

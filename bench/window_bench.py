@@ -12,9 +12,13 @@ surfaces, read from frame_bench's results.
 
 The shipped demo, demos/tour.txt, is timed with quorvel --timedemo in the same server: the
 game's own pass times over a fixed 20 seconds of play, set against the present-only loop.
+Given --windows-game, the Windows build's quorvel.exe plays the same demo under Wine (a prefix
+of its own, made before the runs) in the same server, set against the Linux build's figures.
+Wine presents through its own X11 driver, not through Windows' desktop compositor, so this
+says how the Windows build fares under Wine, not on Windows.
 
 Writes rows for bench/report.py: {"rows": [{name, median, unit, anchor, runs}]}.
-Usage: window_bench.py BUILD_DIR FRAME_BENCH_JSON OUT_JSON [--runs N]
+Usage: window_bench.py BUILD_DIR FRAME_BENCH_JSON OUT_JSON [--runs N] [--windows-game EXE]
 """
 import argparse
 import json
@@ -32,6 +36,7 @@ WARMUP = 30
 FRAMES = {"shm": 400, "opengl": 60}  # the software OpenGL path is slow: fewer frames
 ACCELERATION = {"shm": "0", "opengl": "1"}
 TIMEOUT = 120
+WINE = "/usr/lib/wine/wine64"
 TOUR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demos", "tour.txt")
 SUMMARY = re.compile(r"(\d+) passes in ([\d.]+) s, ([\d.]+) frames per second; frame times: "
                      r"median ([\d.]+) ms, 99th percentile ([\d.]+) ms, worst ([\d.]+) ms")
@@ -78,16 +83,36 @@ def run_counted(command, path, display, shim):
     return json.loads(report)
 
 
-def timedemo(game, display):
+def timedemo(game, display, launcher=(), extra_env=None):
     """One timed run of the tour: passes, seconds, rate, median, 99th percentile, worst."""
-    env = dict(os.environ, DISPLAY=display)
-    result = subprocess.run([game, "--timedemo", TOUR], env=env, cwd=os.path.dirname(game),
+    env = dict(os.environ, DISPLAY=display, **(extra_env or {}))
+    result = subprocess.run([*launcher, game, "--timedemo", TOUR], env=env,
+                            cwd=os.path.dirname(game),
                             capture_output=True, text=True, timeout=TIMEOUT * 5, check=False)
     found = SUMMARY.search(result.stdout)
     if result.returncode != 0 or not found:
         sys.exit(f"window_bench: the timed demo failed (status {result.returncode}): "
                  f"{result.stdout.strip()} {result.stderr.strip()}")
     return [float(value) for value in found.groups()]
+
+
+def wine_tour_rows(exe, display, runs):
+    """The tour played by the Windows build under Wine, against the Linux build's rows."""
+    with tempfile.TemporaryDirectory() as prefix:
+        wine_env = {"WINEPREFIX": prefix, "WINEDEBUG": "-all"}
+        subprocess.run([WINE, "wineboot", "--init"], env=dict(os.environ, **wine_env),
+                       capture_output=True, timeout=TIMEOUT, check=True)
+        try:
+            tours = [timedemo(exe, display, [WINE], wine_env) for _ in range(runs)]
+        finally:
+            subprocess.run([os.path.join(os.path.dirname(WINE), "wineserver"), "--kill"],
+                           env=dict(os.environ, **wine_env), check=False)
+    return [row("window/timedemo_tour/wine", [tour[2] for tour in tours], "fps",
+                "window/timedemo_tour"),
+            row("window/timedemo_tour/wine/median_pass", [tour[3] for tour in tours], "ms",
+                "window/timedemo_tour/median_pass"),
+            row("window/timedemo_tour/wine/p99_pass", [tour[4] for tour in tours], "ms",
+                "window/timedemo_tour/p99_pass")]
 
 
 def headless_peak_mib(replay):
@@ -122,6 +147,7 @@ def main():
     parser.add_argument("frame_bench_json")
     parser.add_argument("out")
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--windows-game")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     game = os.path.join(build, "quorvel")
@@ -165,6 +191,8 @@ def main():
                         None))
         rows.append(row("window/timedemo_tour/p99_pass", [tour[4] for tour in tours], "ms",
                         "window/timedemo_tour/median_pass"))
+        if args.windows_game:
+            rows += wine_tour_rows(os.path.abspath(args.windows_game), x.display, args.runs)
     with open(args.out, "w") as file:
         json.dump({"rows": rows}, file, indent=1)
 

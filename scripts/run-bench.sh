@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs the benchmarks of a build configured with QUORVEL_BENCH=ON and prints each measurement's
 # median with its ratio to its anchor from the same run. Results stay in BUILD_DIR/bench-results.
-# Usage: scripts/run-bench.sh BUILD_DIR
+# Usage: scripts/run-bench.sh BUILD_DIR [WINDOWS_BUILD_DIR]  (the second adds the Windows game
+# under Wine, when WINDOWS_BUILD_DIR/quorvel.exe is there and Wine is installed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:?usage: scripts/run-bench.sh BUILD_DIR}
+build=${1:?usage: scripts/run-bench.sh BUILD_DIR [WINDOWS_BUILD_DIR]}
+windows=${2:-}
 results="$build/bench-results"
 mkdir -p "$results"
 
@@ -37,7 +39,13 @@ files=("$results/raster_bench.json" "$results/frame_bench.json")
 
 if [ -x "$build/quorvel" ] && [ -x "$build/bench/present_loop" ] && command -v Xvfb >/dev/null; then
   echo "run-bench: the real window under Xvfb"
-  python3 bench/window_bench.py "$build" "$results/frame_bench.json" "$results/window.json"
+  windows_game=()
+  if [ -n "$windows" ] && [ -f "$windows/quorvel.exe" ] && [ -x /usr/lib/wine/wine64 ]; then
+    echo "run-bench: and the Windows build's window under Wine, in the same Xvfb"
+    windows_game=(--windows-game "$windows/quorvel.exe")
+  fi
+  python3 bench/window_bench.py "$build" "$results/frame_bench.json" "$results/window.json" \
+    "${windows_game[@]}"
   files+=("$results/window.json")
 else
   echo "run-bench: no SDL build or no Xvfb: the window benchmark is left out"
