@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "demo_schedule.h"
 #include "session.h"
+#include "standard_output.h"
 #include "trace.h"
 
 namespace {
@@ -19,7 +20,8 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Open for the whole process; the C library flushes it when the process ends.
+// Open for the whole process; the C library flushes it when the process ends. Binary, so its
+// lines end in "\n" on every system, as quorvel-replay prints them.
 std::unique_ptr<std::FILE, FileCloser> traceFile;
 
 void SetUpSession(const CommandLine& options) {
@@ -31,7 +33,7 @@ void SetUpSession(const CommandLine& options) {
     session::Record(options.record);
   }
   if (!options.trace.empty()) {
-    traceFile.reset(std::fopen(options.trace.c_str(), "w"));
+    traceFile.reset(std::fopen(options.trace.c_str(), "wb"));
     if (!traceFile) {
       throw std::runtime_error("cannot write the trace \"" + options.trace + "\"");
     }
@@ -42,6 +44,7 @@ void SetUpSession(const CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  WriteStandardOutputAsBytes();
   const CommandLineOutcome outcome = ParseCommandLine(argc, argv);
   std::cout << outcome.out;
   std::cerr << outcome.error;

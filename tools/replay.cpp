@@ -12,6 +12,7 @@
 #include "headless.h"
 #include "raster.h"
 #include "replay_script.h"
+#include "standard_output.h"
 #include "subMain.h"
 #include "subPlayers.h"
 #include "trace.h"
@@ -143,6 +144,7 @@ int RunScript(const std::vector<ReplayCommand>& commands) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  WriteStandardOutputAsBytes();
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) {
     std::cerr << "usage: quorvel-replay [--images DIR] [SCRIPT | -]\n";

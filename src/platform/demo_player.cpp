@@ -35,7 +35,8 @@ DemoPlayer::DemoPlayer(DemoSchedule schedule, std::string name, const std::strin
       width_(schedule_.startWidth),
       height_(schedule_.startHeight) {
   if (!csvPath.empty()) {
-    csv_.reset(std::fopen(csvPath.c_str(), "w"));
+    // Binary: the same bytes on every system.
+    csv_.reset(std::fopen(csvPath.c_str(), "wb"));
     if (!csv_) {
       throw std::runtime_error("cannot write the pass times \"" + csvPath +
                                "\": " + std::strerror(errno));

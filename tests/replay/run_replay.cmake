@@ -1,20 +1,19 @@
 # Runs quorvel-replay on one script and checks what it printed.
 #
 #   cmake -DREPLAY=<tool> -DSCRIPT=<file.script> -DEXPECTED=<file.expected> -DWORK_DIR=<dir>
-#         [-DEMULATOR=<command>] [-DNEWLINE=CRLF]
+#         [-DEMULATOR=<command>]
 #         [-DEXIT_CODE=<n>] [-DSTDERR_MATCH=<regex>]
 #         [-DIMAGES=<folder> -DDROP_IMAGE=<file>]
 #         [-DSHOTS=<file.shots> -DSHOT_WIDTH=<w> -DSHOT_HEIGHT=<h>]
 #         -P run_replay.cmake
 #
-# Standard output must equal EXPECTED byte for byte and the exit status EXIT_CODE (0 if not
-# given). A failing run must say why on standard error (matching STDERR_MATCH); a passing
-# run must print nothing there. EMULATOR runs a tool built for another system (Wine); with
-# NEWLINE=CRLF the tool ends its lines as a Windows console program does, "\r\n", and each
-# must end so. DROP_IMAGE runs the tool on a copy of IMAGES without that file. SHOTS lists
-# the files the script saves, one a line with the SHA-256 of its expected bytes: each must be
-# a 24-bit BMP of the drawing area's size holding exactly those bytes, so one pixel out of
-# place fails, and both platforms are held to the same pictures.
+# Standard output must equal EXPECTED byte for byte, line ends included, on every system, and
+# the exit status EXIT_CODE (0 if not given). A failing run must say why on standard error
+# (matching STDERR_MATCH); a passing run must print nothing there. EMULATOR runs a tool built
+# for another system (Wine). DROP_IMAGE runs the tool on a copy of IMAGES without that file.
+# SHOTS lists the files the script saves, one a line with the SHA-256 of its expected bytes:
+# each must be a 24-bit BMP of the drawing area's size holding exactly those bytes, so one
+# pixel out of place fails, and both platforms are held to the same pictures.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(required REPLAY SCRIPT EXPECTED WORK_DIR)
@@ -106,11 +105,6 @@ endif()
 # Compared byte by byte, in hexadecimal, so line ends count too.
 file(READ "${EXPECTED}" expected)
 file(READ "${EXPECTED}" expected_bytes HEX)
-if(NEWLINE STREQUAL "CRLF")
-  string(REGEX REPLACE "(..)" "\\1 " spaced "${expected_bytes}")
-  string(REPLACE "0a " "0d0a " spaced "${spaced}")
-  string(REPLACE " " "" expected_bytes "${spaced}")
-endif()
 if(NOT out_bytes STREQUAL expected_bytes)
   first_difference("${out}" "${expected}")
 endif()
