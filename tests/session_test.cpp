@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "demo_schedule.h"
 #include "frmMain.h"
 #include "game_fixture.h"
@@ -73,12 +74,15 @@ class SessionTest : public GameTest {
     if (trace_ != nullptr) {
       std::fclose(trace_);
     }
+    // The session ends as it does when the process ends, closing what it writes, so that its
+    // files can go.
+    ResetSession();
     GameTest::TearDown();
     fs::remove_all(folder_);
   }
 
   void TraceTo(const fs::path& path) {
-    trace_ = std::fopen(path.c_str(), "w");
+    trace_ = std::fopen(path.string().c_str(), "wb");
     ASSERT_NE(trace_, nullptr);
     TraceSession(trace_);
   }
