@@ -62,7 +62,7 @@ for archive in "${archives[@]}"; do
         esac
       done
       answer=$(cd / && WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-        /usr/lib/wine/wine64 "$folder/quorvel.exe" --version | tr -d '\r')
+        /usr/lib/wine/wine64 "$folder/quorvel.exe" --version)
       check_version "$name" "$answer"
       WINEPREFIX="$scratch/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true
       ;;
