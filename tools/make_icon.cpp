@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bmp.h"
+#include "write_file.h"
 
 namespace {
 
@@ -114,22 +115,6 @@ std::optional<bmp::Image> ReadPicture(const std::filesystem::path& path) {
   }
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) {
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-  }
-  if (!out) {
-    const char* reason = errno != 0 ? std::strerror(errno) : "the write failed";
-    std::cerr << "make_icon: cannot write " << path.string() << ": " << reason << '\n';
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,5 +128,5 @@ int main(int argc, char** argv) {
   if (!ball || !mask) {
     return 1;
   }
-  return WriteFile(argv[2], IconFile(IconImage(*ball, *mask))) ? 0 : 1;
+  return WriteFile("make_icon", argv[2], IconFile(IconImage(*ball, *mask))) ? 0 : 1;
 }

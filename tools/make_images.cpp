@@ -6,17 +6,15 @@
 // writes the same bytes.
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "bmp.h"
+#include "write_file.h"
 
 namespace {
 
@@ -312,22 +310,9 @@ bmp::Image TestTile() {
   return sheet;
 }
 
-// Writes one file; on failure says which file and why, and returns false.
-bool WriteFile(const std::filesystem::path& path, const bmp::Image& image) {
-  const std::vector<std::uint8_t> bytes = bmp::Encode24(image);
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) {
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-  }
-  if (!out) {
-    const char* reason = errno != 0 ? std::strerror(errno) : "the write failed";
-    std::cerr << "make_images: cannot write " << path.string() << ": " << reason << '\n';
-    return false;
-  }
-  return true;
+// Writes one picture as a 24-bit BMP; on failure says which file and why, and returns false.
+bool WritePicture(const std::filesystem::path& path, const bmp::Image& image) {
+  return WriteFile("make_images", path, bmp::Encode24(image));
 }
 
 }  // namespace
@@ -345,9 +330,9 @@ int main(int argc, char** argv) {
               << '\n';
     return 1;
   }
-  const bool written = WriteFile(folder / "Player_Mask.bmp", PlayerMask()) &&
-                       WriteFile(folder / "Player.bmp", Player()) &&
-                       WriteFile(folder / "BallMap.bmp", BallMap()) &&
-                       WriteFile(folder / "TestTile.bmp", TestTile());
+  const bool written = WritePicture(folder / "Player_Mask.bmp", PlayerMask()) &&
+                       WritePicture(folder / "Player.bmp", Player()) &&
+                       WritePicture(folder / "BallMap.bmp", BallMap()) &&
+                       WritePicture(folder / "TestTile.bmp", TestTile());
   return written ? 0 : 1;
 }

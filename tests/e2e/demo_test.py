@@ -27,52 +27,15 @@ import tempfile
 import time
 from pathlib import Path
 
-SCREEN = (1280, 1024)
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from window_test import (CheckFailed, check, end_started_processes, start,  # noqa: E402
+                         start_x_server, wait_for)
+
 AREA = (1000, 800)       # the demo's drawing area, smaller than the screen
 FPS_BOX = (96, 16)       # the frame-rate text's corner, left out of comparisons
 SUMMARY = re.compile(r"^timedemo .*: (\d+) passes in [\d.]+ s, [\d.]+ frames per second; "
                      r"frame times: median [\d.]+ ms, 99th percentile [\d.]+ ms, worst "
                      r"[\d.]+ ms(; .*)?$")
-
-started = []
-
-
-def end_started():
-    for process in started:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-
-
-def start(command, **options):
-    process = subprocess.Popen(command, **options)
-    started.append(process)
-    return process
-
-
-def wait_for(condition, seconds, step=0.05):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(step)
-    return condition()
-
-
-def start_x_server():
-    read_end, write_end = os.pipe()
-    server = start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                    f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
-                   pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        number = numbers.readline().strip()
-    if not number:
-        sys.exit("demo_test: Xvfb did not start")
-    os.environ["DISPLAY"] = ":" + number
-    return server
-
 
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
@@ -122,11 +85,6 @@ def differing_pixels(screen, shot):
 
 def without_fps(line):
     return line.rsplit(" ", 1)[0]
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
 
 
 def record_and_replay(quorvel, replay, folder):
@@ -245,7 +203,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     failures = 0
     try:
-        start_x_server()
+        os.environ["DISPLAY"] = start_x_server()
         with tempfile.TemporaryDirectory() as temporary:
             folder = Path(temporary)
             checks = [
@@ -264,11 +222,11 @@ def main():
                 try:
                     run()
                     print(f"ok {number} - {what}", flush=True)
-                except (AssertionError, subprocess.SubprocessError) as failure:
+                except (CheckFailed, subprocess.SubprocessError) as failure:
                     failures += 1
                     print(f"not ok {number} - {what}: {failure}", flush=True)
     finally:
-        end_started()
+        end_started_processes()
     return 1 if failures else 0
 
 

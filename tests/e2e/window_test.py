@@ -557,9 +557,7 @@ def start_game(executable):
                  preexec_fn=pinned_to_one_core)
 
 
-def check_window(game):
-    window = wait_for(game_window)
-    check(window, f"no window titled \"Quorvel\" appeared within {WAIT_SECONDS} seconds")
+def check_undecorated_full_screen(window):
     hints = motif_decorations(window)
     check(hints is not None, "the window has no _MOTIF_WM_HINTS, so a window manager would "
                              "decorate it")
@@ -573,6 +571,12 @@ def check_window(game):
           f"whole {SCREEN_WIDTH}x{SCREEN_HEIGHT} screen")
     check("_NET_WM_STATE_SKIP_TASKBAR" in run("xprop", "-id", window, "_NET_WM_STATE"),
           "the window does not ask to be left out of the taskbar")
+
+
+def check_window(game):
+    window = wait_for(game_window)
+    check(window, f"no window titled \"Quorvel\" appeared within {WAIT_SECONDS} seconds")
+    check_undecorated_full_screen(window)
     time.sleep(1)
     check(game.poll() is None, f"the game ended by itself with status {game.returncode}")
     passed(1, "an undecorated window titled \"Quorvel\" covers the screen and stays")

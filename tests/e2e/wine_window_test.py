@@ -95,19 +95,7 @@ def check_window(game):
     window = shared.wait_for(game_window, WINE_START_SECONDS)
     check(window, f"no window titled \"Quorvel\" covered the screen within "
                   f"{WINE_START_SECONDS} seconds")
-    hints = shared.motif_decorations(window)
-    check(hints is not None, "the window has no _MOTIF_WM_HINTS, so a window manager would "
-                             "decorate it")
-    flags, decorations = hints
-    check(flags & 2 and decorations == 0,
-          f"the window asks for decorations (_MOTIF_WM_HINTS flags {flags}, decorations "
-          f"{decorations})")
-    where = shared.geometry(window)
-    check(where == (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
-          f"the window covers {where[2]}x{where[3]} at ({where[0]}, {where[1]}), not the "
-          "whole screen")
-    check("_NET_WM_STATE_SKIP_TASKBAR" in shared.run("xprop", "-id", window, "_NET_WM_STATE"),
-          "the window does not ask to be left out of the taskbar")
+    shared.check_undecorated_full_screen(window)
     check(game.poll() is None, f"the game ended by itself with status {game.returncode}")
     passed(1, "an undecorated window titled \"Quorvel\" covers the screen")
     return window
