@@ -115,10 +115,8 @@ double Nearest(Wide w) {
   return w.hi;
 }
 
-}  // namespace
-
-double CosineOfDegrees(std::int32_t degrees) {
-  const Turns turns = Reduce(degrees * RadiansPerDegree);
+// cos(quarters x pi / 2 + rest), from the series of the rest.
+double CosineOfTurns(Turns turns) {
   switch (turns.quarters & 3) {
     case 0:
       return Nearest(CosineSeries(turns.rest));
@@ -131,16 +129,15 @@ double CosineOfDegrees(std::int32_t degrees) {
   }
 }
 
+}  // namespace
+
+double CosineOfDegrees(std::int32_t degrees) {
+  return CosineOfTurns(Reduce(degrees * RadiansPerDegree));
+}
+
+// sin x = cos(x - pi / 2): one quarter turn fewer, the same rest.
 double SineOfDegrees(std::int32_t degrees) {
-  const Turns turns = Reduce(degrees * RadiansPerDegree);
-  switch (turns.quarters & 3) {
-    case 0:
-      return Nearest(SineSeries(turns.rest));
-    case 1:
-      return Nearest(CosineSeries(turns.rest));
-    case 2:
-      return -Nearest(SineSeries(turns.rest));
-    default:
-      return -Nearest(CosineSeries(turns.rest));
-  }
+  Turns turns = Reduce(degrees * RadiansPerDegree);
+  --turns.quarters;
+  return CosineOfTurns(turns);
 }
