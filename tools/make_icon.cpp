@@ -1,8 +1,8 @@
-// Generates the Windows program's icon, src/platform/win32/quorvel.ico, from the ball the
+// Generates the Windows program's icon, src/backends/win32/quorvel.ico, from the ball the
 // game draws: images/Player.bmp where images/Player_Mask.bmp is black, transparent where it
 // is white. The icon file is its output, committed. After changing either picture, rerun
 // from the repository root:
-//   build/make_icon images src/platform/win32/quorvel.ico
+//   build/make_icon images src/backends/win32/quorvel.ico
 // The same pictures give the same bytes.
 #include <cerrno>
 #include <cstdint>
