@@ -1479,7 +1479,7 @@ constexpr bool IsWellFormed(std::string_view art) {
   }
   for (std::size_t row = 0; row < GlyphHeight; ++row) {
     const std::string_view cells = art.substr(1 + row * RowStride, GlyphWidth);
-    if (!std::ranges::all_of(cells, [](char c) { return c == Ink || c == Paper; }) ||
+    if (!std::all_of(cells.begin(), cells.end(), [](char c) { return c == Ink || c == Paper; }) ||
         art[1 + row * RowStride + GlyphWidth] != '\n') {
       return false;
     }
@@ -1497,7 +1497,8 @@ constexpr bool IsInOrder() {
 }
 
 static_assert(IsWellFormed(BoxArt));
-static_assert(std::ranges::all_of(Printable, [](const GlyphArt& g) { return IsWellFormed(g.art); }),
+static_assert(std::all_of(Printable.begin(), Printable.end(),
+                          [](const GlyphArt& g) { return IsWellFormed(g.art); }),
               "every glyph is 13 rows of 8 cells, each '.' or '#'");
 static_assert(IsInOrder(), "the glyphs list printable ASCII once each, in order");
 
