@@ -1,0 +1,150 @@
+#include "web_events.h"
+
+#include <emscripten/html5.h>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "backend.h"
+#include "dispatch.h"
+#include "web_keys.h"
+#include "window.h"
+
+namespace {
+
+constexpr const char* Canvas = "#canvas";
+
+// One event as a callback took it, waiting for the next event pump.
+struct Queued {
+  enum class Kind : std::uint8_t { Key, Pointer, Size, FocusLost };
+  Kind kind = Kind::Key;
+  Event event{};           // Key and Pointer: the event to deliver
+  std::int32_t width = 0;  // Size: the viewport's new size
+  std::int32_t height = 0;
+};
+
+// A ring of fixed size, so that taking events allocates nothing. Whatever comes while it is
+// full is dropped: far more than a frame's worth of input is already waiting.
+class EventQueue {
+ public:
+  void Push(const Queued& queued) {
+    if (count_ == slots_.size()) {
+      return;
+    }
+    slots_[(first_ + count_) % slots_.size()] = queued;
+    ++count_;
+  }
+
+  bool Pop(Queued& queued) {
+    if (count_ == 0) {
+      return false;
+    }
+    queued = slots_[first_];
+    first_ = (first_ + 1) % slots_.size();
+    --count_;
+    return true;
+  }
+
+ private:
+  std::array<Queued, 1024> slots_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+};
+
+EventQueue queue;
+
+// A held key repeats as further keydowns, taken as further KeyDowns. The browser's own
+// action is kept back for the game's keys only.
+EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void* /*userData*/) {
+  const std::int16_t keyCode = VirtualKeyOfCode(std::string_view(key->code));
+  if (keyCode == 0) {
+    return EM_FALSE;
+  }
+  const auto kind =
+      eventType == EMSCRIPTEN_EVENT_KEYDOWN ? Event::Kind::KeyDown : Event::Kind::KeyUp;
+  queue.Push({.kind = Queued::Kind::Key,
+              .event = {.kind = kind,
+                        .keyCode = keyCode,
+                        .shift = ShiftStateOf(key->shiftKey, key->ctrlKey, key->altKey)}});
+  return IsGameKey(keyCode) ? EM_TRUE : EM_FALSE;
+}
+
+// The pointer over the canvas, in its pixels: one per CSS pixel.
+EM_BOOL OnMouseMove(int /*eventType*/, const EmscriptenMouseEvent* mouse, void* /*userData*/) {
+  queue.Push({.kind = Queued::Kind::Pointer,
+              .event = {.kind = Event::Kind::MouseMove,
+                        .shift = ShiftStateOf(mouse->shiftKey, mouse->ctrlKey, mouse->altKey),
+                        .button = static_cast<std::int16_t>(mouse->buttons & 7),
+                        .x = static_cast<float>(mouse->targetX),
+                        .y = static_cast<float>(mouse->targetY)}});
+  return EM_FALSE;
+}
+
+EM_BOOL OnResize(int /*eventType*/, const EmscriptenUiEvent* ui, void* /*userData*/) {
+  queue.Push({.kind = Queued::Kind::Size,
+              .width = static_cast<std::int32_t>(ui->windowInnerWidth),
+              .height = static_cast<std::int32_t>(ui->windowInnerHeight)});
+  return EM_FALSE;
+}
+
+// Without the keyboard no key is down: the page lost it to another window, or is hidden.
+EM_BOOL OnBlur(int /*eventType*/, const EmscriptenFocusEvent* /*focus*/, void* /*userData*/) {
+  queue.Push({.kind = Queued::Kind::FocusLost});
+  return EM_FALSE;
+}
+
+EM_BOOL OnVisibilityChange(int /*eventType*/, const EmscriptenVisibilityChangeEvent* visibility,
+                           void* /*userData*/) {
+  if (visibility->hidden) {
+    queue.Push({.kind = Queued::Kind::FocusLost});
+  }
+  return EM_FALSE;
+}
+
+void Deliver(const Queued& queued) {
+  switch (queued.kind) {
+    case Queued::Kind::Key:
+      DeliverKey(queued.event.kind, queued.event.keyCode, queued.event.shift);
+      break;
+    case Queued::Kind::Pointer:
+      Dispatch(queued.event);
+      break;
+    case Queued::Kind::Size:
+      DeliverClientSize(queued.width, queued.height);
+      break;
+    case Queued::Kind::FocusLost:
+      ReleaseHeldKeys();
+      break;
+  }
+}
+
+}  // namespace
+
+void ListenToThePage() {
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnKey);
+  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, OnKey);
+  emscripten_set_mousemove_callback(Canvas, nullptr, EM_TRUE, OnMouseMove);
+  emscripten_set_resize_callback(window, nullptr, EM_TRUE, OnResize);
+  emscripten_set_blur_callback(window, nullptr, EM_TRUE, OnBlur);
+  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
+}
+
+void StopListening() {
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, nullptr);
+  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mousemove_callback(Canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_resize_callback(window, nullptr, EM_TRUE, nullptr);
+  emscripten_set_blur_callback(window, nullptr, EM_TRUE, nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+}
+
+// A resize's handler pumps events itself, and so delivers the rest of the queue from within.
+void PumpEvents() {
+  Queued queued;
+  while (queue.Pop(queued)) {
+    Deliver(queued);
+  }
+}

@@ -1,0 +1,47 @@
+// The page's side of web_page.h. DOM work is left to the page's own script (page.js) through
+// the hooks it puts on Module; the pixels go straight to the canvas.
+mergeInto(LibraryManager.library, {
+  quorvel_viewport_width: function () {
+    return window.innerWidth;
+  },
+  quorvel_viewport_height: function () {
+    return window.innerHeight;
+  },
+  quorvel_put_frame: function (rgba, width, height) {
+    const canvas = Module.canvas;
+    if (canvas.width !== width) {
+      canvas.width = width;
+    }
+    if (canvas.height !== height) {
+      canvas.height = height;
+    }
+    if (width === 0 || height === 0) {
+      return;
+    }
+    if (!Module.quorvelContext) {
+      Module.quorvelContext = canvas.getContext("2d", { alpha: false });
+    }
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    Module.quorvelContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+  },
+  quorvel_query_value: function (name, out, size) {
+    const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
+    if (value === null) {
+      return -1;
+    }
+    if (lengthBytesUTF8(value) + 1 > size) {
+      return -2;
+    }
+    stringToUTF8(value, out, size);
+    return lengthBytesUTF8(value);
+  },
+  quorvel_show_fatal: function (message) {
+    Module.quorvelShowFatal(UTF8ToString(message));
+  },
+  quorvel_offer_file: function (name, text) {
+    Module.quorvelOfferFile(UTF8ToString(name), UTF8ToString(text));
+  },
+  quorvel_show_ended: function () {
+    Module.quorvelShowEnded();
+  },
+});

@@ -1,0 +1,29 @@
+// What the backend asks of its page, in JavaScript of our own (web_library.js): the viewport,
+// the canvas, the address, and the page's own messages over the game.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// The browser window's inner size in CSS pixels, which are the canvas's pixels.
+std::int32_t quorvel_viewport_width();
+std::int32_t quorvel_viewport_height();
+
+// Sizes the canvas to `width` x `height` and puts RGBA pixels on it, row after row.
+void quorvel_put_frame(const std::uint8_t* rgba, std::int32_t width, std::int32_t height);
+
+// The value of the address's query parameter `name` written into `out` (at most `size`
+// bytes with the final NUL); returns its length, -1 when there is no such parameter, -2 when
+// it does not fit.
+std::int32_t quorvel_query_value(const char* name, char* out, std::int32_t size);
+
+// The page says the game cannot start, and why, over the canvas and in the console.
+void quorvel_show_fatal(const char* message);
+
+// The page offers a file the game wrote (a recorded session, a trace) for download.
+void quorvel_offer_file(const char* name, const char* text);
+
+// The page says the game has ended and offers to start it again.
+void quorvel_show_ended();
+}
