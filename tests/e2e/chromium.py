@@ -1,0 +1,247 @@
+"""Headless Chromium driven through the DevTools protocol, with nothing but the standard
+library: a folder served on 127.0.0.1, the browser started with a fresh profile, and a page
+to load, script, type into and read pixels from.
+
+    with Site(folder) as site, Browser() as browser:
+        page = browser.open(site.url("index.html"), 1280, 1024)
+        page.evaluate("document.title")
+
+Every process it starts is ended by its id when the with-block ends, however it ends.
+"""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+from pathlib import Path
+
+CHROMIUM_FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                  "--no-first-run", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync",
+                  "--force-color-profile=srgb", "--remote-debugging-port=0",
+                  "--remote-allow-origins=*"]
+WAIT_SECONDS = 20  # the longest wait for anything expected to show
+
+
+class BrowserError(Exception):
+    pass
+
+
+def wait_for(condition, seconds=WAIT_SECONDS, step=0.05):
+    """condition()'s first true answer, or None after `seconds`."""
+    deadline = time.monotonic() + seconds
+    while True:
+        answer = condition()
+        if answer or time.monotonic() > deadline:
+            return answer
+        time.sleep(step)
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *_args):
+        pass
+
+
+class Site:
+    """A folder served over HTTP on 127.0.0.1, on a free port, from a thread."""
+
+    def __init__(self, folder):
+        handler = functools.partial(_QuietHandler, directory=str(folder))
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.server.server_address[1]}/{path}"
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *_exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class _WebSocket:
+    """A client of RFC 6455 text messages, as much as the DevTools protocol needs."""
+
+    def __init__(self, url):
+        rest = url.split("://", 1)[1]
+        address, path = rest.split("/", 1)
+        host, port = address.rsplit(":", 1)
+        self.sock = socket.create_connection((host, int(port)))
+        key = base64.b64encode(os.urandom(16)).decode()
+        self.sock.sendall((f"GET /{path} HTTP/1.1\r\nHost: {address}\r\nUpgrade: websocket\r\n"
+                           f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
+                           "Sec-WebSocket-Version: 13\r\n\r\n").encode())
+        response = b""
+        while b"\r\n\r\n" not in response:
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                raise BrowserError("the browser closed the DevTools connection")
+            response += chunk
+        if b" 101 " not in response.split(b"\r\n", 1)[0]:
+            raise BrowserError(f"no WebSocket from the browser: {response[:200]!r}")
+        self.buffer = response.split(b"\r\n\r\n", 1)[1]
+
+    def _read(self, count):
+        while len(self.buffer) < count:
+            chunk = self.sock.recv(1 << 20)
+            if not chunk:
+                raise BrowserError("the browser closed the DevTools connection")
+            self.buffer += chunk
+        data, self.buffer = self.buffer[:count], self.buffer[count:]
+        return data
+
+    def _send_frame(self, opcode, payload):
+        header = bytes([0x80 | opcode])
+        size = len(payload)
+        if size < 126:
+            header += bytes([0x80 | size])
+        elif size < 1 << 16:
+            header += bytes([0x80 | 126]) + struct.pack(">H", size)
+        else:
+            header += bytes([0x80 | 127]) + struct.pack(">Q", size)
+        mask = os.urandom(4)
+        masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+        self.sock.sendall(header + mask + masked)
+
+    def send(self, text):
+        self._send_frame(0x1, text.encode())
+
+    def receive(self):
+        message = b""
+        while True:
+            first, second = self._read(2)
+            size = second & 0x7F
+            if size == 126:
+                size = struct.unpack(">H", self._read(2))[0]
+            elif size == 127:
+                size = struct.unpack(">Q", self._read(8))[0]
+            payload = self._read(size)
+            opcode = first & 0x0F
+            if opcode == 0x9:
+                self._send_frame(0xA, payload)
+                continue
+            if opcode == 0x8:
+                raise BrowserError("the browser closed the DevTools connection")
+            message += payload
+            if first & 0x80:
+                return message.decode()
+
+    def close(self):
+        self.sock.close()
+
+
+class Page:
+    """One tab: commands of the DevTools protocol, and what the tests need of them."""
+
+    def __init__(self, websocket_url):
+        self.socket = _WebSocket(websocket_url)
+        self.next_id = 0
+        self.console = []  # (type, text) of every console message, in order
+        self.send("Runtime.enable")
+
+    def _note(self, message):
+        if message.get("method") == "Runtime.consoleAPICalled":
+            parameters = message["params"]
+            text = " ".join(str(arg.get("value", arg.get("description", "")))
+                            for arg in parameters["args"])
+            self.console.append((parameters["type"], text))
+
+    def send(self, method, **parameters):
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method,
+                                     "params": parameters}))
+        while True:
+            message = json.loads(self.socket.receive())
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    raise BrowserError(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self._note(message)
+
+    def evaluate(self, expression):
+        result = self.send("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise BrowserError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def key(self, code, key, key_code, down):
+        self.send("Input.dispatchKeyEvent", type="rawKeyDown" if down else "keyUp",
+                  code=code, key=key, windowsVirtualKeyCode=key_code)
+
+    def move_pointer(self, x, y):
+        self.send("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+
+    def canvas_pixels(self, x, y, width, height):
+        """The canvas's pixels in a rectangle as packed RGB bytes, row after row."""
+        rgba = base64.b64decode(self.evaluate(
+            f"(() => {{ const d = document.getElementById('canvas').getContext('2d')"
+            f".getImageData({x}, {y}, {width}, {height}).data; let s = '';"
+            f" for (let i = 0; i < d.length; i += 32768)"
+            f" s += String.fromCharCode.apply(null, d.subarray(i, i + 32768));"
+            f" return btoa(s); }})()"))
+        return b"".join(rgba[i:i + 3] for i in range(0, len(rgba), 4))
+
+    def close(self):
+        self.socket.close()
+
+
+class Browser:
+    """Headless Chromium with a fresh profile, ended by its id."""
+
+    def __init__(self, executable=None):
+        self.executable = executable or shutil.which("chromium") or shutil.which("chromium-browser")
+        if not self.executable:
+            raise BrowserError("no chromium on the PATH (Debian: apt-get install chromium)")
+        self.profile = tempfile.mkdtemp(prefix="quorvel-chromium-")
+        self.process = None
+        self.port = None
+
+    def __enter__(self):
+        self.process = subprocess.Popen(
+            [self.executable, *CHROMIUM_FLAGS, f"--user-data-dir={self.profile}", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        active_port = Path(self.profile) / "DevToolsActivePort"
+        if not wait_for(lambda: active_port.exists() and active_port.read_text().strip()):
+            raise BrowserError("Chromium did not open its DevTools port")
+        self.port = int(active_port.read_text().split()[0])
+        return self
+
+    def _targets(self):
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list") as response:
+            return json.load(response)
+
+    def open(self, url, width, height):
+        """A tab of width x height CSS pixels at one device pixel each, showing url."""
+        target = next(t for t in self._targets() if t["type"] == "page")
+        page = Page(target["webSocketDebuggerUrl"])
+        page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=1, mobile=False)
+        page.send("Page.enable")
+        page.send("Page.navigate", url=url)
+        return page
+
+    def __exit__(self, *_exc):
+        if self.process and self.process.poll() is None:
+            os.killpg(self.process.pid, 15)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, 9)
+                self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
