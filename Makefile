@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: run test soak bench build windows dist clean format clean-room
+.PHONY: run test soak bench build windows web serve dist clean format clean-room
 
 run: build
 	./$(BUILD)/quorvel
@@ -21,12 +21,32 @@ windows:
 	  -DQUORVEL_BACKEND=win32 -DQUORVEL_TESTS=OFF
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quorvel
 
+# The game as a web page, built with emscripten in $(BUILD)-wasm: WEB_SITE is the whole site,
+# index.html, quorvel.js, quorvel.wasm and quorvel.data (the pictures and the shipped demos).
+WEB_SITE ?= build-web
+web:
+	scripts/install-deps.sh web
+	$(CMAKE_CONFIGURE) -B $(BUILD)-wasm -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
+	  -DQUORVEL_TESTS=OFF -DQUORVEL_WEB_SITE=$(CURDIR)/$(WEB_SITE)
+	cmake --build $(BUILD)-wasm -j $(JOBS) --target quorvel
+
+# Serves the page on this machine only; a page's module cannot load from file://.
+PORT ?= 8000
+serve: web
+	@echo "Quorvel is at http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE) $(PORT)
+
 # The archives a player unpacks and runs: dist/quorvel-VERSION-linux-x86_64.tar.gz and
-# dist/quorvel-VERSION-windows-x86_64.zip, each checked from a fresh folder.
-dist: build windows
+# dist/quorvel-VERSION-windows-x86_64.zip, each checked from a fresh folder, and the web page
+# as dist/quorvel-VERSION-web.zip, to put on any web server.
+VERSION := $(shell awk '/^project/ {print $$3}' CMakeLists.txt)
+dist: build windows web
 	cd $(BUILD) && cpack
 	cd $(WINDOWS_BUILD) && cpack
 	scripts/check-dist.sh
+	rm -f dist/quorvel-$(VERSION)-web.zip
+	cd $(WEB_SITE) && cmake -E tar cf $(CURDIR)/dist/quorvel-$(VERSION)-web.zip --format=zip \
+	  index.html page.css page.js quorvel.js quorvel.wasm quorvel.data
 
 test:
 	scripts/install-deps.sh test
@@ -57,4 +77,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-*
+	rm -rf $(BUILD) $(BUILD)-* $(WEB_SITE)

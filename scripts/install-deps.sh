@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages the build and the tests need, only those missing.
-# Usage: scripts/install-deps.sh [build|test|bench|fuzz|windows]...
+# Usage: scripts/install-deps.sh [build|test|bench|fuzz|windows|web]...
 set -euo pipefail
 
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev)
@@ -10,16 +10,20 @@ bench=(libbenchmark-dev python3 xvfb)
 fuzz=(clang libclang-rt-dev)
 # Cross-building for Windows, and Wine to run what it builds.
 windows=(cmake ninja-build make libcli11-dev g++-mingw-w64-x86-64-posix wine64)
+# Building for the browser with emscripten (its JS optimizer needs node-acorn), the tests under
+# node with GoogleTest from Debian's sources, and the page in headless Chromium.
+web=(cmake ninja-build make libcli11-dev emscripten node-acorn nodejs googletest python3 chromium)
 
 wanted=()
 for group in "${@:-build}"; do
   case "$group" in
     build) wanted+=("${build[@]}") ;;
-    test) wanted+=("${build[@]}" "${test[@]}" "${windows[@]}") ;;
+    test) wanted+=("${build[@]}" "${test[@]}" "${windows[@]}" "${web[@]}") ;;
     bench) wanted+=("${build[@]}" "${bench[@]}") ;;
     fuzz) wanted+=("${build[@]}" "${fuzz[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
-    *) echo "install-deps: unknown group '$group' (build, test, bench, fuzz or windows)" >&2; exit 2 ;;
+    web) wanted+=("${web[@]}") ;;
+    *) echo "install-deps: unknown group '$group' (build, test, bench, fuzz, windows or web)" >&2; exit 2 ;;
   esac
 done
 

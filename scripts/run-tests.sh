@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: the release build with every test, then the unit and replay tests
 # again under AddressSanitizer and UndefinedBehaviorSanitizer (no window, so no SDL there),
-# then every test built for Windows and run under Wine.
-# Usage: scripts/run-tests.sh [BUILD]  (build folders BUILD, BUILD-asan and BUILD-windows,
+# then every test built for Windows and run under Wine, then the tests built for WebAssembly,
+# run under node, and the web page in headless Chromium.
+# Usage: scripts/run-tests.sh [BUILD]  (build folders BUILD, BUILD-asan, BUILD-windows and BUILD-wasm,
 # default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,3 +31,12 @@ cmake -S . -B "$build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TES
 cmake --build "$build-windows" -j "$jobs"
 ctest --test-dir "$build-windows" --output-on-failure -j "$jobs"
 WINEPREFIX="$(realpath "$build-windows")/wine" /usr/lib/wine/wineserver --wait
+
+# Built with emscripten and run under node: the unit tests and the replays, whose traces and
+# shots must again be those of the Linux build; then the page in headless Chromium, whose
+# recorded session the native quorvel-replay of the first stage replays.
+cmake -S . -B "$build-wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
+  -DQUORVEL_NATIVE_REPLAY="$(realpath "$build/tools/quorvel-replay")"
+cmake --build "$build-wasm" -j "$jobs"
+ctest --test-dir "$build-wasm" --output-on-failure -j "$jobs"
