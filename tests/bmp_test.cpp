@@ -427,10 +427,9 @@ bmp::Image ReadPpm(const fs::path& path) {
   }
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
   for (std::uint32_t& pixel : image.pixels) {
-    std::array<char, 3> rgb{};
-    in.read(rgb.data(), rgb.size());
-    pixel = std::bit_cast<std::uint8_t>(rgb[0]) << 16 | std::bit_cast<std::uint8_t>(rgb[1]) << 8 |
-            std::bit_cast<std::uint8_t>(rgb[2]);
+    std::array<unsigned char, 3> rgb{};
+    in.read(reinterpret_cast<char*>(rgb.data()), rgb.size());
+    pixel = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
   }
   if (!in) {
     throw std::runtime_error(path.string() + " ends early");

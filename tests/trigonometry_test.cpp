@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 // Every whole-degree angle the game can form: a 16-bit heading plus up to 180 either way.
 constexpr std::int32_t Lowest = -32768 - 180;
 constexpr std::int32_t Highest = 32767 + 180;
+
+// The bits of a double (std::bit_cast, which emscripten's libc++ does not have yet).
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 struct Example {
   std::int32_t degrees;
@@ -38,8 +45,8 @@ constexpr Example Examples[] = {
 
 TEST(Trigonometry, WorkedExamplesAreTheNearestDoubles) {
   for (const Example& e : Examples) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(CosineOfDegrees(e.degrees)), e.cosine) << e.degrees;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(SineOfDegrees(e.degrees)), e.sine) << e.degrees;
+    EXPECT_EQ(BitsOf(CosineOfDegrees(e.degrees)), e.cosine) << e.degrees;
+    EXPECT_EQ(BitsOf(SineOfDegrees(e.degrees)), e.sine) << e.degrees;
   }
 }
 
@@ -48,7 +55,7 @@ TEST(Trigonometry, EveryAngleTheGameCanFormIsTheNearestDouble) {
   std::uint64_t digest = 0xcbf29ce484222325;
   for (std::int32_t degrees = Lowest; degrees <= Highest; ++degrees) {
     for (const double value : {CosineOfDegrees(degrees), SineOfDegrees(degrees)}) {
-      const auto bits = std::bit_cast<std::uint64_t>(value);
+      const auto bits = BitsOf(value);
       for (int shift = 0; shift < 64; shift += 8) {
         digest = (digest ^ ((bits >> shift) & 0xff)) * 0x100000001b3;
       }

@@ -10,9 +10,11 @@
 namespace {
 
 // Writes the folder into `out` (at most `size` bytes with the final NUL) and returns its
-// length in bytes, or -1 in a browser or when it does not fit.
+// length in bytes, or -1 in a browser or when it does not fit. The body is JavaScript, which
+// clang-format would take for C++ and break.
+// clang-format off
 EM_JS(int, ScriptFolder, (char* out, int size), {
-  if (typeof process == = "undefined" || !process.argv || process.argv.length < 2) {
+  if (typeof process === "undefined" || !process.argv || process.argv.length < 2) {
     return -1;
   }
   const folder = require("path").dirname(require("fs").realpathSync(process.argv[1]));
@@ -23,6 +25,7 @@ EM_JS(int, ScriptFolder, (char* out, int size), {
   stringToUTF8(folder, out, size);
   return length;
 });
+// clang-format on
 
 }  // namespace
 

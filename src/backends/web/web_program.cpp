@@ -10,6 +10,7 @@
 #include <exception>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "backend.h"
@@ -53,6 +54,9 @@ void SetUpSession() {
   }
   if (run.request.trace) {
     run.trace.reset(std::fopen(TraceFile, "wb"));
+    if (!run.trace) {
+      throw std::runtime_error(std::string("Cannot write the trace \"") + TraceFile + "\".");
+    }
     TraceSession(run.trace.get());
   }
 }

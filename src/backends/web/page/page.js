@@ -50,6 +50,9 @@ const quorvelPage = {
         quorvelPage.state = "running";
       }
     },
+    onAbort: function (what) {
+      window.Module.quorvelShowFatal("The game stopped: " + what);
+    },
     quorvelShowFatal: function (message) {
       console.error(message);
       quorvelPage.state = "failed";
