@@ -7,10 +7,6 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_NODE} --no-experimental-fetch
   CACHE STRING "How programs built here run")
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-# Header-only packages of the build machine (CLI11) are looked for under /usr too, outside
-# emscripten's own root.
-list(APPEND CMAKE_SYSTEM_PREFIX_PATH /usr)
-
 # Throwing must work: without -fexceptions a throw aborts.
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sALLOW_MEMORY_GROWTH=1")

@@ -12,7 +12,7 @@ fuzz=(clang libclang-rt-dev)
 windows=(cmake ninja-build make libcli11-dev g++-mingw-w64-x86-64-posix wine64)
 # Building for the browser with emscripten (its JS optimizer needs node-acorn), the tests under
 # node with GoogleTest from Debian's sources, and the page in headless Chromium.
-web=(cmake ninja-build make libcli11-dev emscripten node-acorn nodejs googletest python3 chromium)
+web=(cmake ninja-build make emscripten node-acorn nodejs googletest python3 chromium)
 
 wanted=()
 for group in "${@:-build}"; do

@@ -7,23 +7,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backend.h"
-#include "demo_schedule.h"
-#include "files.h"
 #include "frmMain.h"
 #include "platform.h"
-#include "replay_script.h"
 #include "session.h"
-#include "trace.h"
-#include "web_address.h"
 #include "web_events.h"
 #include "web_page.h"
+#include "web_program.h"
 
 namespace {
 
@@ -32,40 +28,19 @@ struct Ended {};
 // Thrown once a fatal report is on the page.
 struct Failed {};
 
-// Files the page may offer when the game ends, in the module's own file system.
-constexpr const char* SessionFile = "/quorvel-session.txt";
-constexpr const char* TraceFile = "/quorvel-trace.txt";
-
+// The page's wishes, from its address.
 struct Run {
-  PageRequest request;
-  FileHandle trace;
+  bool unpaced = false;
+  std::vector<std::pair<std::string, std::string>> offers;  // path, name
 };
 
 Run run;
 
-void SetUpSession() {
-  run.request = ReadPageRequest();
-  if (!run.request.timedemo.empty()) {
-    const std::string file = *ShippedDemoFile(run.request.timedemo);
-    session::PlayDemo(ScheduleScript(ParseScriptFile(file)), run.request.timedemo, {});
-  }
-  if (run.request.record) {
-    session::Record(SessionFile);
-  }
-  if (run.request.trace) {
-    run.trace.reset(std::fopen(TraceFile, "wb"));
-    if (!run.trace) {
-      throw std::runtime_error(std::string("Cannot write the trace \"") + TraceFile + "\".");
-    }
-    TraceSession(run.trace.get());
-  }
-}
-
-void OfferFile(const char* path, const char* name) {
+void OfferFile(const std::string& path, const std::string& name) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  quorvel_offer_file(name, text.str().c_str());
+  quorvel_offer_file(name.c_str(), text.str().c_str());
 }
 
 // The loop stops, every file the game wrote is complete and offered, and the page says so.
@@ -73,12 +48,9 @@ void Finish() {
   emscripten_cancel_main_loop();
   StopListening();
   ResetSession();  // closes the recording
-  run.trace.reset();
-  if (run.request.record) {
-    OfferFile(SessionFile, "quorvel-session.txt");
-  }
-  if (run.request.trace) {
-    OfferFile(TraceFile, "quorvel-trace.txt");
+  std::fflush(nullptr);
+  for (const auto& [path, name] : run.offers) {
+    OfferFile(path, name);
   }
   quorvel_show_ended();
 }
@@ -100,9 +72,16 @@ void RunPass() {
 
 }  // namespace
 
+void RunUnpaced() {
+  run.unpaced = true;
+}
+
+void OfferWhenEnded(const std::string& path, const std::string& name) {
+  run.offers.emplace_back(path, name);
+}
+
 int RunProgram() {
   try {
-    SetUpSession();
     ListenToThePage();
     StartUp();
   } catch (const Ended&) {
@@ -111,13 +90,9 @@ int RunProgram() {
   } catch (const Failed&) {
     Stop();
     return EXIT_FAILURE;
-  } catch (const std::exception& error) {
-    Stop();
-    quorvel_show_fatal(error.what());
-    return EXIT_FAILURE;
   }
   emscripten_set_main_loop(RunPass, 0, EM_FALSE);
-  if (!run.request.timedemo.empty()) {
+  if (run.unpaced) {
     emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
   }
   return EXIT_SUCCESS;

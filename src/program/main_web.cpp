@@ -1,0 +1,59 @@
+// The web page's entry point: reads the page's address (web_address.h) where the desktop
+// game reads its command line, sets up a timed demo, a recording or a trace, and starts the
+// browser backend, which raises start-up and then runs the main loop a pass at a time.
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "backend.h"
+#include "demo_schedule.h"
+#include "exit_status.h"
+#include "files.h"
+#include "replay_script.h"
+#include "session.h"
+#include "trace.h"
+#include "web_address.h"
+#include "web_page.h"
+#include "web_program.h"
+
+namespace {
+
+// The files the page offers when the game ends, in the module's own file system.
+constexpr const char* SessionFile = "/quorvel-session.txt";
+constexpr const char* TraceFile = "/quorvel-trace.txt";
+
+// Open for the whole run; the backend flushes it before it offers it.
+FileHandle traceFile;
+
+void SetUpSession(const PageRequest& request) {
+  if (!request.timedemo.empty()) {
+    const std::string file = *ShippedDemoFile(request.timedemo);
+    session::PlayDemo(ScheduleScript(ParseScriptFile(file)), request.timedemo, {});
+    RunUnpaced();
+  }
+  if (request.record) {
+    session::Record(SessionFile);
+    OfferWhenEnded(SessionFile, "quorvel-session.txt");
+  }
+  if (request.trace) {
+    traceFile.reset(std::fopen(TraceFile, "wb"));
+    if (!traceFile) {
+      throw std::runtime_error(std::string("Cannot write the trace \"") + TraceFile + "\".");
+    }
+    TraceSession(traceFile.get());
+    OfferWhenEnded(TraceFile, "quorvel-trace.txt");
+  }
+}
+
+}  // namespace
+
+int main() {
+  try {
+    SetUpSession(ReadPageRequest());
+  } catch (const std::exception& error) {
+    quorvel_show_fatal(error.what());
+    return ExitUsage;
+  }
+  return RunProgram();
+}
