@@ -67,11 +67,16 @@ soak:
 	./$(BUILD)-soak/quorvel-soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED)
 
 # The Windows game too, to time its window under Wine beside the Linux one.
-bench: windows
+# The web page too: the tour in headless Chromium against presenting alone, and quorvel-replay
+# built for WebAssembly under node against the native one (bench/web_bench.py).
+bench: windows web
 	scripts/install-deps.sh bench
 	$(CMAKE_CONFIGURE) -B $(BUILD)-bench -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
+	cmake --build $(BUILD)-wasm -j $(JOBS) --target quorvel-replay
 	scripts/run-bench.sh $(BUILD)-bench $(WINDOWS_BUILD)
+	python3 bench/web_bench.py $(WEB_SITE) $(BUILD)-bench/tools/quorvel-replay \
+	  $(BUILD)-wasm/tools/quorvel-replay.js
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -87,6 +87,17 @@ def without_fps(line):
     return line.rsplit(" ", 1)[0]
 
 
+def check_replay_of_session(traced, replayed):
+    """A session's own trace lines against the replay of its recording, which ends where the
+    session did: every field of every pass but the frame rate."""
+    check(len(traced) > 10, f"only {len(traced)} passes traced")
+    check(replayed[-1] == "end" and len(replayed) == len(traced) + 1,
+          f"replay: {len(replayed)} lines for {len(traced)} passes, last {replayed[-1]!r}")
+    for number, (ours, theirs) in enumerate(zip(traced, replayed), start=1):
+        check(without_fps(ours) == without_fps(theirs),
+              f"pass {number}: session {ours!r}, replay {theirs!r}")
+
+
 def record_and_replay(quorvel, replay, folder):
     script, trace = folder / "session.txt", folder / "session.trace"
     game = start([quorvel, "--record", str(script), "--trace", str(trace)],
@@ -113,12 +124,7 @@ def record_and_replay(quorvel, replay, folder):
     traced = trace.read_text().splitlines()
     replayed = subprocess.run([replay, str(script)], capture_output=True, text=True,
                               check=True).stdout.splitlines()
-    check(len(traced) > 10, f"only {len(traced)} passes traced")
-    check(replayed[-1] == "end" and len(replayed) == len(traced) + 1,
-          f"replay: {len(replayed)} lines for {len(traced)} passes, last {replayed[-1]!r}")
-    for number, (ours, theirs) in enumerate(zip(traced, replayed), start=1):
-        check(without_fps(ours) == without_fps(theirs),
-              f"pass {number}: session {ours!r}, replay {theirs!r}")
+    check_replay_of_session(traced, replayed)
     return len(traced)
 
 

@@ -32,28 +32,18 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from chromium import Browser, Site  # noqa: E402
-from demo_test import SUMMARY, bmp_rgb, without_fps  # noqa: E402
+from chromium import WAIT_SECONDS, Browser, Site, wait_for  # noqa: E402
+from demo_test import SUMMARY, bmp_rgb, check_replay_of_session, without_fps  # noqa: E402
 from window_test import (STRIP_ROWS, CheckFailed, backdrop_shifts, check,  # noqa: E402
                          check_crosshair_at, font_glyphs, read_text, white_pixels_near)
 
 WIDTH, HEIGHT = 1280, 1024  # the viewport, as window_test.py's screen
 SMALLER = (1000, 700)
 FPS_BOX = (96, 16)  # the frame-rate text's corner, left out of comparisons
-WAIT_SECONDS = 20
 STILL_SECONDS = 0.3
 
 KEYS = {"E": ("KeyE", "e", 69), "S": ("KeyS", "s", 83), "Escape": ("Escape", "Escape", 27),
         "Up": ("ArrowUp", "ArrowUp", 38)}
-
-
-def wait_for(condition, seconds=WAIT_SECONDS, step=0.05):
-    deadline = time.monotonic() + seconds
-    while True:
-        answer = condition()
-        if answer or time.monotonic() > deadline:
-            return answer
-        time.sleep(step)
 
 
 class CanvasShot:
@@ -226,12 +216,7 @@ def check_record_and_replay(browser, site, tool, node, folder):
     (folder / "session.txt").write_text(recorded)
     replayed = replay(tool, node, folder / "session.txt", folder).splitlines()
     traced = traced.splitlines()
-    check(len(traced) > 10, f"only {len(traced)} passes traced")
-    check(replayed[-1] == "end" and len(replayed) == len(traced) + 1,
-          f"replay: {len(replayed)} lines for {len(traced)} passes, last {replayed[-1]!r}")
-    for number, (ours, theirs) in enumerate(zip(traced, replayed), start=1):
-        check(without_fps(ours) == without_fps(theirs),
-              f"pass {number}: page {ours!r}, replay {theirs!r}")
+    check_replay_of_session(traced, replayed)
     return len(traced)
 
 

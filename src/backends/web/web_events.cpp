@@ -119,26 +119,26 @@ void Deliver(const Queued& queued) {
   }
 }
 
+// Sets every callback, or with `listening` false takes them all away.
+void SetCallbacks(bool listening) {
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, listening ? OnKey : nullptr);
+  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, listening ? OnKey : nullptr);
+  emscripten_set_mousemove_callback(Canvas, nullptr, EM_TRUE, listening ? OnMouseMove : nullptr);
+  emscripten_set_resize_callback(window, nullptr, EM_TRUE, listening ? OnResize : nullptr);
+  emscripten_set_blur_callback(window, nullptr, EM_TRUE, listening ? OnBlur : nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE,
+                                           listening ? OnVisibilityChange : nullptr);
+}
+
 }  // namespace
 
 void ListenToThePage() {
-  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnKey);
-  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, OnKey);
-  emscripten_set_mousemove_callback(Canvas, nullptr, EM_TRUE, OnMouseMove);
-  emscripten_set_resize_callback(window, nullptr, EM_TRUE, OnResize);
-  emscripten_set_blur_callback(window, nullptr, EM_TRUE, OnBlur);
-  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
+  SetCallbacks(true);
 }
 
 void StopListening() {
-  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousemove_callback(Canvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_resize_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_blur_callback(window, nullptr, EM_TRUE, nullptr);
-  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+  SetCallbacks(false);
 }
 
 // A resize's handler pumps events itself, and so delivers the rest of the queue from within.
