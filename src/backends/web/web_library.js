@@ -21,8 +21,19 @@ mergeInto(LibraryManager.library, {
     if (!Module.quorvelContext) {
       Module.quorvelContext = canvas.getContext("2d", { alpha: false });
     }
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Module.quorvelContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+    // An image over the module's own memory, made again only when the frame moves, changes
+    // size, or the memory grows (which replaces its buffer).
+    const cached = Module.quorvelImage;
+    if (!cached || cached.rgba !== rgba || cached.image.width !== width ||
+        cached.image.height !== height || cached.buffer !== HEAPU8.buffer) {
+      const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+      Module.quorvelImage = {
+        rgba: rgba,
+        buffer: HEAPU8.buffer,
+        image: new ImageData(bytes, width, height),
+      };
+    }
+    Module.quorvelContext.putImageData(Module.quorvelImage.image, 0, 0);
   },
   quorvel_query_value: function (name, out, size) {
     const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
