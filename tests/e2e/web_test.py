@@ -11,9 +11,9 @@ quorvel-replay.js (run with NODE). The checks, each reported on its own line:
   3 "FPS: N" with N > 0 at the top left, read glyph by glyph with the game's own font
   4 the pointer turns the crosshair; holding E scrolls the backdrop; released, it stops
   5 Escape ends the game: the page says so, and no key changes the canvas after it
-  6 a session played with ?record&trace, in which the page loses the focus while E is held,
-    is recorded with the key-up that the blur gave, and the native replay of the recording
-    gives the page's own trace, pass for pass
+  6 a session played with ?record&trace, in which the page loses the focus while E is held
+    and the viewport shrinks, is recorded with the key-up that the blur gave and the new size,
+    and the native replay of the recording gives the page's own trace, pass for pass
   7 ?timedemo=tour plays the shipped demo to its end, shows its summary on the page and in
     the console, and its trace is quorvel-replay's of demos/tour.txt, pass for pass
   8 a missing picture shows the page's message naming it, and the game does not start
@@ -201,6 +201,10 @@ def check_record_and_replay(browser, site, tool, node, folder):
     # The page loses the focus with E held: the game must hear E go up.
     page.evaluate("window.dispatchEvent(new FocusEvent('blur'))")
     wait_until_still(page, "blur with E held")
+    page.send("Emulation.setDeviceMetricsOverride", width=SMALLER[0], height=SMALLER[1],
+              deviceScaleFactor=1, mobile=False)
+    check(wait_for(lambda: page.evaluate("document.getElementById('canvas').width")
+                   == SMALLER[0]), "the recorded game did not follow the viewport")
     key(page, "S", True)
     key(page, "S", False)
     page.move_pointer(WIDTH // 2 - 200, 600)
@@ -211,8 +215,9 @@ def check_record_and_replay(browser, site, tool, node, folder):
     recorded, traced = files.get("quorvel-session.txt", ""), files.get("quorvel-trace.txt", "")
     check(recorded.startswith("# Quorvel "), f"no recording offered: {sorted(files)}")
     lines = recorded.splitlines()
-    check("key down 69" in lines and "key up 69" in lines and "key down 27" in lines,
-          f"the recording lacks E held, E released by the blur, or Escape:\n{recorded}")
+    for line in ("key down 69", "key up 69", f"size {SMALLER[0]} {SMALLER[1]}", "key down 27"):
+        check(line in lines, f"the recording lacks {line!r} (E held, E released by the blur, "
+                             f"the smaller viewport, Escape):\n{recorded}")
     (folder / "session.txt").write_text(recorded)
     replayed = replay(tool, node, folder / "session.txt", folder).splitlines()
     traced = traced.splitlines()
