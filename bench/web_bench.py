@@ -45,7 +45,7 @@ def headless_passes(native, wasm, node, passes, folder):
     script.write_text(f"size {WIDTH} {HEIGHT}\nmouse 1200 540\nstart\nkey down 69\n"
                       f"frames {passes}\n")
     native_s = seconds_of([native, str(script)], folder)
-    wasm_s = seconds_of([node, "--no-experimental-fetch", wasm, str(script)], folder)
+    wasm_s = seconds_of([node, wasm, str(script)], folder)
     print(f"headless, {passes} passes at {WIDTH}x{HEIGHT}: native {native_s:.2f} s "
           f"({passes / native_s:.0f} passes/s), wasm under node {wasm_s:.2f} s "
           f"({passes / wasm_s:.0f} passes/s); wasm/native time {wasm_s / native_s:.2f}")

@@ -102,7 +102,7 @@ def wait_until_still(page, what):
 
 
 def replay(tool, node, script, cwd):
-    command = [node, "--no-experimental-fetch", tool] if tool.endswith(".js") else [tool]
+    command = [node, tool] if tool.endswith(".js") else [tool]
     run = subprocess.run([*command, str(script)], capture_output=True, text=True, cwd=cwd)
     check(run.returncode == 0, f"{' '.join(command)} {script}: status {run.returncode}, "
                                f"{run.stderr.strip()}\n{script.read_text()}")
