@@ -267,4 +267,58 @@ TEST(RasterStores, ResizingKeepsTheTopLeftAndFillsTheRest) {
   DeleteDC(hdc);
 }
 
+TEST(RasterStores, PlacedPixelsLiveInTheLentMemoryUntilMovedBack) {
+  const std::int32_t hdc = CreateCompatibleDC(0);
+  const std::int32_t store = raster::CreateBitmapFrom(3, 2, {1, 2, 3, 4, 5, 6});
+  SelectObject(hdc, store);
+  std::vector<std::uint32_t> lent(6, 0xDEAD);
+  ASSERT_TRUE(raster::PlacePixels(hdc, lent));
+  EXPECT_EQ(lent, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6})) << "the pixels move along";
+  EXPECT_EQ(raster::ReadView(hdc).pixels, lent.data());
+  SetPixel(hdc, 1, 1, 0x0000FF);
+  EXPECT_EQ(lent[4], 0xFF0000u) << "writes land in the lent memory";
+
+  ASSERT_TRUE(raster::PlacePixels(hdc, {}));
+  EXPECT_NE(raster::ReadView(hdc).pixels, lent.data());
+  EXPECT_EQ(SurfacePixels(hdc), (std::vector<std::uint32_t>{1, 2, 3, 4, 0xFF0000, 6}));
+  SetPixel(hdc, 0, 0, 0);
+  EXPECT_EQ(lent[0], 1u) << "moved back, the lent memory is left alone";
+
+  ASSERT_TRUE(raster::PlacePixels(hdc, lent));
+  raster::ResizeBitmap(store, 2, 1, 9);
+  EXPECT_NE(raster::ReadView(hdc).pixels, lent.data()) << "a resize moves them back too";
+  EXPECT_EQ(SurfacePixels(hdc), (std::vector<std::uint32_t>{0, 2}));
+  DeleteDC(hdc);
+}
+
+TEST(RasterStores, PlacingIsRefusedForMemoryOfAnotherSizeOrNoStore) {
+  TestSurface surface(3, 2, 5);
+  const std::vector<std::uint32_t> before = surface.pixels();
+  for (const std::size_t size : {std::size_t{5}, std::size_t{7}}) {
+    std::vector<std::uint32_t> lent(size);
+    EXPECT_FALSE(raster::PlacePixels(surface.hdc(), lent)) << size << " words";
+  }
+  EXPECT_EQ(surface.pixels(), before);
+  std::vector<std::uint32_t> lent(6);
+  const std::int32_t bare = CreateCompatibleDC(0);
+  for (const std::int32_t hdc : {0, 12345, bare}) {
+    EXPECT_FALSE(raster::PlacePixels(hdc, lent)) << "surface " << hdc;
+  }
+  DeleteDC(bare);
+}
+
+TEST(ChangeTracking, PlacedStoresRestoreInPartAsBefore) {
+  TestSurface source(4, 4, 11);
+  TestSurface copy(4, 4, 12);
+  std::vector<std::uint32_t> lent(16);
+  ASSERT_TRUE(raster::PlacePixels(copy.hdc(), lent));
+  BitBlt(copy.hdc(), 0, 0, 4, 4, source.hdc(), 0, 0, SRCCOPY);
+  SetPixel(copy.hdc(), 2, 2, 0x123456);
+  const std::uint64_t before = raster::CopiesRestoredInPart();
+  BitBlt(copy.hdc(), 0, 0, 4, 4, source.hdc(), 0, 0, SRCCOPY);
+  EXPECT_EQ(raster::CopiesRestoredInPart(), before + 1);
+  EXPECT_EQ(lent, source.pixels());
+  raster::PlacePixels(copy.hdc(), {});
+}
+
 }  // namespace
