@@ -45,7 +45,7 @@ ACCELERATION = {"shm": "0", "opengl": "1"}
 TIMEOUT = 120
 WINE = "/usr/lib/wine/wine64"
 TOUR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demos", "tour.txt")
-FLOOR_FRAMES = 2000
+FLOOR_FRAMES = 6665  # as many frames as the tour has passes, so both span a like time
 FLOOR = re.compile(r"([\d.]+) frames per second")
 SUMMARY = re.compile(r"(\d+) passes in ([\d.]+) s, ([\d.]+) frames per second; frame times: "
                      r"median ([\d.]+) ms, 99th percentile ([\d.]+) ms, worst ([\d.]+) ms")
