@@ -291,6 +291,44 @@ TEST(RasterStores, PlacedPixelsLiveInTheLentMemoryUntilMovedBack) {
   DeleteDC(hdc);
 }
 
+int writesAnnounced = 0;
+void CountWrite() {
+  ++writesAnnounced;
+}
+
+TEST(RasterStores, PlacedPixelsAnnounceEachWriteBeforeItHappens) {
+  TestSurface placed(4, 4, 3);
+  TestSurface other(4, 4, 4);
+  std::vector<std::uint32_t> lent(16);
+  ASSERT_TRUE(raster::PlacePixels(placed.hdc(), lent, CountWrite));
+  const std::int32_t hdc = placed.hdc();
+  struct Case {
+    const char* what;
+    void (*act)(std::int32_t hdc, std::int32_t other);
+    int announced;
+  };
+  const Case cases[] = {
+      {"BitBlt into it", [](auto h, auto o) { BitBlt(h, 1, 1, 2, 2, o, 0, 0, SRCINVERT); }, 1},
+      {"whole copy into it", [](auto h, auto o) { BitBlt(h, 0, 0, 4, 4, o, 0, 0, SRCCOPY); }, 1},
+      {"SetPixel", [](auto h, auto) { SetPixel(h, 3, 3, 0xFF); }, 1},
+      {"TextOutA", [](auto h, auto) { TextOutA(h, 0, 0, "A", 1); }, 1},
+      {"BitBlt out of it", [](auto h, auto o) { BitBlt(o, 0, 0, 4, 4, h, 0, 0, SRCCOPY); }, 0},
+      {"BitBlt clipped away", [](auto h, auto o) { BitBlt(h, 9, 9, 2, 2, o, 0, 0, SRCCOPY); }, 0},
+      {"SetPixel outside", [](auto h, auto) { SetPixel(h, 4, 0, 0xFF); }, 0},
+      {"ReadView", [](auto h, auto) { raster::ReadView(h); }, 0},
+      {"View", [](auto h, auto) { raster::View(h); }, 1},
+  };
+  for (const Case& c : cases) {
+    writesAnnounced = 0;
+    c.act(hdc, other.hdc());
+    EXPECT_EQ(writesAnnounced, c.announced) << c.what;
+  }
+  ASSERT_TRUE(raster::PlacePixels(hdc, {}));
+  writesAnnounced = 0;
+  SetPixel(hdc, 0, 0, 0xFF);
+  EXPECT_EQ(writesAnnounced, 0) << "moved back, the store announces nothing";
+}
+
 TEST(RasterStores, PlacingIsRefusedForMemoryOfAnotherSizeOrNoStore) {
   TestSurface surface(3, 2, 5);
   const std::vector<std::uint32_t> before = surface.pixels();

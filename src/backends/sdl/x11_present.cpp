@@ -100,6 +100,10 @@ class SharedImage {
   bool attached_ = false;
 };
 
+// Waits for the frame in flight; given to the drawing area's store, which calls it before it
+// writes into the shared image.
+void AwaitShownFrame();
+
 class Presenter {
  public:
   Presenter(std::unique_ptr<Display, DisplayCloser> display, Window window,
@@ -118,6 +122,7 @@ class Presenter {
   Presenter& operator=(const Presenter&) = delete;
 
   ~Presenter() {
+    AwaitShown();
     if (host_ != 0) {
       raster::PlacePixels(host_, {});
     }
@@ -137,12 +142,13 @@ class Presenter {
     if (image_ && host_ == hdc && view.pixels == Words(image_->Image())) {
       return true;
     }
+    AwaitShown();
     raster::PlacePixels(host_, {});
     host_ = 0;
     image_ = std::make_unique<SharedImage>(display_.get(), attributes_, view.width, view.height);
     XImage& image = image_->Image();
     if (!image_->Usable() || image.bytes_per_line != view.width * 4 ||
-        !raster::PlacePixels(hdc, {Words(image), image_->Bytes() / 4})) {
+        !raster::PlacePixels(hdc, {Words(image), image_->Bytes() / 4}, AwaitShownFrame)) {
       image_.reset();
       return false;
     }
@@ -163,10 +169,23 @@ class Presenter {
       windowWidth_ = windowWidth;
       windowHeight_ = windowHeight;
     }
+    // One frame in flight at most, should the pass not have drawn into the image.
+    AwaitShown();
     XShmPutImage(display_.get(), window_, gc_, &image_->Image(), 0, 0, 0, 0,
                  static_cast<unsigned>(width), static_cast<unsigned>(height), True);
     XFlush(display_.get());
-    AwaitShown();
+    inFlight_ = true;
+  }
+
+  // Until the server has finished with the frame in flight, if any: it reports each finished
+  // put. The store calls this before it next writes into the image, so the game's work up to
+  // then runs while the server copies the frame.
+  void AwaitShown() {
+    while (inFlight_) {
+      XEvent event{};
+      XNextEvent(display_.get(), &event);
+      inFlight_ = event.type != completion_;
+    }
   }
 
  private:
@@ -178,13 +197,6 @@ class Presenter {
     return static_cast<unsigned short>(std::clamp(value, 0, 65535));
   }
 
-  // Until the server has finished with the image: it reports each finished put.
-  void AwaitShown() {
-    for (XEvent event{}; event.type != completion_;) {
-      XNextEvent(display_.get(), &event);
-    }
-  }
-
   std::unique_ptr<Display, DisplayCloser> display_;
   Window window_;
   XWindowAttributes attributes_;
@@ -192,6 +204,7 @@ class Presenter {
   GC gc_ = nullptr;
   std::unique_ptr<SharedImage> image_;
   std::int32_t host_ = 0;  // the surface whose store lives in image_, or 0
+  bool inFlight_ = false;  // a put of image_ the server has not reported finished
   int shownWidth_ = -1;    // the part of the window the last frame covered
   int shownHeight_ = -1;
   int windowWidth_ = -1;
@@ -199,6 +212,12 @@ class Presenter {
 };
 
 std::unique_ptr<Presenter> presenter;
+
+void AwaitShownFrame() {
+  if (presenter) {
+    presenter->AwaitShown();
+  }
+}
 
 // The window's X11 connection and id, if it has them.
 bool X11Window(SDL_Window* window, SDL_SysWMinfo& info) {

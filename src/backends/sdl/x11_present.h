@@ -4,8 +4,11 @@
 // message box; this only puts pixels on it, over a connection of its own whose only events are
 // the server's reports of a finished put.
 //
-// A present returns once the server has taken the frame: every frame reaches the screen whole
-// and in order, and the game never draws into pixels the server is still reading.
+// A present hands the frame over and returns; the server copies it to the screen while the
+// next pass handles events and draws what goes under the drawing area, and the store waits for
+// the server before it next writes into the image. So every frame reaches the screen whole and
+// in order, the game never draws into pixels the server is still reading, and at most one frame
+// is in flight.
 #pragma once
 
 #include <cstdint>
