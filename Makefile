@@ -75,8 +75,8 @@ bench: windows web
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	cmake --build $(BUILD)-wasm -j $(JOBS) --target quorvel-replay
 	scripts/run-bench.sh $(BUILD)-bench $(WINDOWS_BUILD)
-	python3 bench/web_bench.py $(WEB_SITE) $(BUILD)-bench/tools/quorvel-replay \
-	  $(BUILD)-wasm/tools/quorvel-replay.js
+	python3 bench/web_bench.py $(WEB_SITE) $(BUILD)-bench/quorvel-replay \
+	  $(BUILD)-wasm/quorvel-replay.js
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

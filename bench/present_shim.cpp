@@ -1,8 +1,15 @@
 // Preloaded into an SDL program by bench/window_bench.py: counts the frames the program
-// presents, without changing the program. Once QUORVEL_BENCH_WARMUP frames have gone by it
-// times the next QUORVEL_BENCH_FRAMES, then writes one line of JSON to QUORVEL_BENCH_OUT and
-// ends the process: frames, seconds, milliseconds from QUORVEL_BENCH_LAUNCH_NS (the launcher's
-// CLOCK_MONOTONIC) to the first present, and the peak resident memory in KiB.
+// presents, through SDL's window surface or straight through XShmPutImage, without changing
+// the program. Once QUORVEL_BENCH_WARMUP frames have gone by it times the next
+// QUORVEL_BENCH_FRAMES, then writes one line of JSON to QUORVEL_BENCH_OUT and ends the process:
+// frames, seconds, milliseconds from QUORVEL_BENCH_LAUNCH_NS (the launcher's CLOCK_MONOTONIC) to
+// the first present, the peak resident memory in KiB, and the allocations (malloc, calloc,
+// realloc) made while the frames were timed.
+//
+// SDL looks up XShmPutImage in libXext itself, so its own presents are counted once, as
+// SDL_UpdateWindowSurface.
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -15,7 +22,15 @@
 
 struct SDL_Window;
 
+// glibc's own allocator, under the names it exports besides malloc's.
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* __libc_calloc(std::size_t count, std::size_t size);
+extern "C" void* __libc_realloc(void* memory, std::size_t size);
+
 namespace {
+
+bool countingAllocations = false;
+std::int64_t allocations = 0;
 
 std::int64_t NowNs() {
   timespec now{};
@@ -49,27 +64,24 @@ struct Count {
 };
 
 void Finish(const Count& count, std::int64_t endNs) {
+  countingAllocations = false;
   const char* out = std::getenv("QUORVEL_BENCH_OUT");
   if (FILE* file = std::fopen(out != nullptr ? out : "/dev/stdout", "w")) {
     std::fprintf(file,
                  "{\"frames\": %lld, \"seconds\": %.6f, \"first_present_ms\": %.3f, "
-                 "\"peak_rss_kib\": %lld}\n",
+                 "\"peak_rss_kib\": %lld, \"allocations\": %lld}\n",
                  static_cast<long long>(count.frames),
                  static_cast<double>(endNs - count.startNs) / 1e9,
                  static_cast<double>(count.firstNs - count.launchNs) / 1e6,
-                 static_cast<long long>(PeakResidentKiB()));
+                 static_cast<long long>(PeakResidentKiB()), static_cast<long long>(allocations));
     std::fclose(file);
   }
   _exit(0);
 }
 
-}  // namespace
-
-extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
-  using Present = int (*)(SDL_Window*);
-  static const auto real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
+// One frame presented: the count, and the timing once the warm-up is over.
+void Presented() {
   static Count count;
-  const int result = real(window);
   const std::int64_t now = NowNs();
   ++count.presented;
   if (count.presented == 1) {
@@ -77,9 +89,46 @@ extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
   }
   if (count.presented == count.warmup + 1) {
     count.startNs = now;
+    countingAllocations = true;
   }
   if (count.presented == count.warmup + 1 + count.frames) {
     Finish(count, now);
   }
+}
+
+}  // namespace
+
+extern "C" void* malloc(std::size_t size) {
+  allocations += countingAllocations ? 1 : 0;
+  return __libc_malloc(size);
+}
+
+extern "C" void* calloc(std::size_t count, std::size_t size) {
+  allocations += countingAllocations ? 1 : 0;
+  return __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* memory, std::size_t size) {
+  allocations += countingAllocations ? 1 : 0;
+  return __libc_realloc(memory, size);
+}
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+  using Present = int (*)(SDL_Window*);
+  static const auto real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
+  const int result = real(window);
+  Presented();
+  return result;
+}
+
+extern "C" Bool XShmPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int srcX,
+                             int srcY, int x, int y, unsigned width, unsigned height,
+                             Bool sendEvent) {
+  using Put =
+      Bool (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned, Bool);
+  static const auto real = reinterpret_cast<Put>(dlsym(RTLD_NEXT, "XShmPutImage"));
+  const Bool result =
+      real(display, drawable, gc, image, srcX, srcY, x, y, width, height, sendEvent);
+  Presented();
   return result;
 }

@@ -37,6 +37,6 @@ WINEPREFIX="$(realpath "$build-windows")/wine" /usr/lib/wine/wineserver --wait
 # recorded session the native quorvel-replay of the first stage replays.
 cmake -S . -B "$build-wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
-  -DQUORVEL_NATIVE_REPLAY="$(realpath "$build/tools/quorvel-replay")"
+  -DQUORVEL_NATIVE_REPLAY="$(realpath "$build/quorvel-replay")"
 cmake --build "$build-wasm" -j "$jobs"
 ctest --test-dir "$build-wasm" --output-on-failure -j "$jobs"
