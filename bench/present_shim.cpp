@@ -2,7 +2,9 @@
 // presents, without changing the program. Once QUORVEL_BENCH_WARMUP frames have gone by it
 // times the next QUORVEL_BENCH_FRAMES, then writes one line of JSON to QUORVEL_BENCH_OUT and
 // ends the process: frames, seconds, milliseconds from QUORVEL_BENCH_LAUNCH_NS (the launcher's
-// CLOCK_MONOTONIC) to the first present, and the peak resident memory in KiB.
+// CLOCK_MONOTONIC) to the first present, the peak resident memory in KiB, the process's CPU
+// seconds (all its threads) over the timed frames, and the interval from the call of each
+// present to the next's in milliseconds.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -12,14 +14,15 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
 namespace {
 
-std::int64_t NowNs() {
+std::int64_t ClockNs(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(clock, &now);
   return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
@@ -39,6 +42,12 @@ std::int64_t PeakResidentKiB() {
   return -1;
 }
 
+std::vector<std::int64_t> Reserved(std::int64_t size) {
+  std::vector<std::int64_t> values;
+  values.reserve(static_cast<std::size_t>(size));
+  return values;
+}
+
 struct Count {
   std::int64_t warmup = Setting("QUORVEL_BENCH_WARMUP", 30);
   std::int64_t frames = Setting("QUORVEL_BENCH_FRAMES", 300);
@@ -46,6 +55,9 @@ struct Count {
   std::int64_t presented = 0;
   std::int64_t firstNs = 0;  // when the first present returned
   std::int64_t startNs = 0;  // when the warm-up ended
+  std::int64_t cpuStartNs = 0;
+  std::int64_t previousNs = 0;
+  std::vector<std::int64_t> intervalsNs = Reserved(frames);
 };
 
 void Finish(const Count& count, std::int64_t endNs) {
@@ -53,11 +65,17 @@ void Finish(const Count& count, std::int64_t endNs) {
   if (FILE* file = std::fopen(out != nullptr ? out : "/dev/stdout", "w")) {
     std::fprintf(file,
                  "{\"frames\": %lld, \"seconds\": %.6f, \"first_present_ms\": %.3f, "
-                 "\"peak_rss_kib\": %lld}\n",
+                 "\"peak_rss_kib\": %lld, \"cpu_seconds\": %.6f, \"intervals_ms\": [",
                  static_cast<long long>(count.frames),
                  static_cast<double>(endNs - count.startNs) / 1e9,
                  static_cast<double>(count.firstNs - count.launchNs) / 1e6,
-                 static_cast<long long>(PeakResidentKiB()));
+                 static_cast<long long>(PeakResidentKiB()),
+                 static_cast<double>(ClockNs(CLOCK_PROCESS_CPUTIME_ID) - count.cpuStartNs) / 1e9);
+    for (std::size_t i = 0; i < count.intervalsNs.size(); ++i) {
+      std::fprintf(file, "%s%.4f", i == 0 ? "" : ", ",
+                   static_cast<double>(count.intervalsNs[i]) / 1e6);
+    }
+    std::fprintf(file, "]}\n");
     std::fclose(file);
   }
   _exit(0);
@@ -69,14 +87,21 @@ extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
   using Present = int (*)(SDL_Window*);
   static const auto real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
   static Count count;
+  // The intervals run from one call to the next, as a frame limiter spaces them.
+  const std::int64_t called = ClockNs(CLOCK_MONOTONIC);
   const int result = real(window);
-  const std::int64_t now = NowNs();
+  const std::int64_t now = ClockNs(CLOCK_MONOTONIC);
   ++count.presented;
+  if (count.presented > count.warmup + 1) {
+    count.intervalsNs.push_back(called - count.previousNs);
+  }
+  count.previousNs = called;
   if (count.presented == 1) {
     count.firstNs = now;
   }
   if (count.presented == count.warmup + 1) {
     count.startNs = now;
+    count.cpuStartNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
   }
   if (count.presented == count.warmup + 1 + count.frames) {
     Finish(count, now);

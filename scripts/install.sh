@@ -12,6 +12,11 @@ manifest=${3:?usage: scripts/install.sh BUILD_DIR PREFIX MANIFEST}
 
 [ -x "$build/quorvel" ] || { echo "install: $build/quorvel is missing: build the game first" >&2; exit 1; }
 cmake --install "$build" --component system --prefix "$prefix" --strip
-# CMake keeps its list beside the build, under one name for every install from that build.
-mv "$build/install_manifest_system.txt" "$manifest"
+# CMake keeps its list beside the build, under one name for every install from that build,
+# and without DESTDIR; the manifest names the files where they are.
+listed="$build/install_manifest_system.txt"
+while IFS= read -r file || [ -n "$file" ]; do
+  printf '%s%s\n' "${DESTDIR:-}" "$file"
+done <"$listed" >"$manifest"
+rm -f -- "$listed"
 echo "install: the list of installed files is in $manifest"

@@ -7,7 +7,7 @@ set -euo pipefail
 manifest=${1:?usage: scripts/uninstall.sh MANIFEST}
 [ -f "$manifest" ] || { echo "uninstall: no $manifest: nothing was installed from this build" >&2; exit 1; }
 
-while IFS= read -r file; do
+while IFS= read -r file || [ -n "$file" ]; do
   [ -n "$file" ] || continue
   if [ -e "$file" ] || [ -L "$file" ]; then
     rm -f -- "$file"
