@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
 #include "demo_schedule.h"
 #include "frmMain.h"
 #include "game_fixture.h"

@@ -1,11 +1,11 @@
 // What every backend leaves to the shared window code: keys still held when the window loses
 // the keyboard are released, and Resize runs only for a size the window did not have.
-#include "backend.h"
 #include "game_fixture.h"
 #include "platform.h"
 #include "raster.h"
 #include "subMain.h"
 #include "subPlayers.h"
+#include "window.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 //   make_icon IMAGES_FOLDER FILE.ico         the Windows icon, 32 x 32; committed, so after
 //                                            changing either picture rerun from the
 //                                            repository root:
-//     build/make_icon images src/platform/win32/quorvel.ico
+//     build/make_icon images src/backends/win32/quorvel.ico
 //   make_icon IMAGES_FOLDER FILE.png [SIDE]  a PNG for the desktop's icon theme, the ball
 //                                            scaled by whole pixels to SIDE (a multiple of
 //                                            32; 32 unless given); the build makes these

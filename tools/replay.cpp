@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bmp.h"
+#include "exit_status.h"
 #include "frmMain.h"
 #include "headless.h"
 #include "raster.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
 
 struct Options {
   std::string imageFolder;  // empty: the images beside the tool

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "exit_status.h"
 #include "frmMain.h"
 #include "headless.h"
 #include "memory_use.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr int ExitViolation = 1;
-constexpr int ExitUsage = 2;
 
 // Sizes the window may take, both ends included.
 constexpr std::int32_t LargestWidth = 4000;

@@ -71,7 +71,7 @@ TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick",
          "convert": "imagemagick", "xprop": "x11-utils", "xwininfo": "x11-utils"}
 FILES = {"/usr/share/fonts/X11/misc/fonts.dir": "xfonts-base"}  # X core fonts
 
-FONT_SOURCE = Path(__file__).resolve().parents[2] / "src" / "platform" / "font.cpp"
+FONT_SOURCE = Path(__file__).resolve().parents[2] / "src" / "pixels" / "font.cpp"
 
 started = []  # every process this test started, ended by id on the way out
 failures = []

@@ -1,0 +1,85 @@
+// Starting and ending the process on SDL, its clock, its folder and its fatal reports.
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "backend.h"
+#include "platform.h"
+#include "sdl_fatal_message.h"
+#include "sdl_window.h"
+
+namespace {
+
+// Shuts SDL down when it goes: every subsystem started meanwhile goes with it.
+struct SdlSession {
+  SdlSession() = default;
+  SdlSession(const SdlSession&) = delete;
+  SdlSession& operator=(const SdlSession&) = delete;
+  ~SdlSession() { SDL_Quit(); }
+};
+
+std::optional<SdlSession> sdlSession;
+
+// The window first, then SDL; safe to call at any point, and more than once.
+void TearDown() {
+  CloseMainWindow();
+  sdlSession.reset();
+}
+
+// SDL's own stand-in drivers, which show nothing.
+bool IsStandInDriver() {
+  const char* name = SDL_GetCurrentVideoDriver();
+  const std::string_view driver = name != nullptr ? name : "";
+  return driver == "dummy" || driver == "offscreen";
+}
+
+// A screen to show a message box on.
+bool HasDisplay() {
+  return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetNumVideoDisplays() >= 1 && !IsStandInDriver();
+}
+
+}  // namespace
+
+int RunProgram() {
+  SDL_SetMainReady();
+  sdlSession.emplace();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    ReportFatalError(std::string("Cannot start SDL video: ") + SDL_GetError());
+  }
+  // Without a display SDL falls back to a driver that shows nothing, and the game would run
+  // where nobody can see or quit it; only a driver asked for by name may do that.
+  if (IsStandInDriver() && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    ReportFatalError("No display to open the window on (is DISPLAY or WAYLAND_DISPLAY set?)");
+  }
+  Form_Load();
+  TearDown();
+  return EXIT_SUCCESS;
+}
+
+void End() {
+  TearDown();
+  std::exit(EXIT_SUCCESS);
+}
+
+void ReportFatalError(const std::string& message) {
+  std::cerr << message << std::endl;
+  const bool showBox = HasDisplay();
+  CloseMainWindow();
+  if (showBox) {
+    ShowFatalMessage(message);
+  } else {
+    std::cerr << "No message box: there is no display to show one on." << std::endl;
+  }
+  TearDown();
+  std::exit(EXIT_FAILURE);
+}
+
+std::int32_t GetTickCount() {
+  return static_cast<std::int32_t>(SDL_GetTicks());
+}

@@ -1,0 +1,122 @@
+#include "sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "backend.h"
+#include "platform.h"
+#include "raster.h"
+#include "sdl_handles.h"
+#include "window.h"
+
+namespace {
+
+WindowHandle mainWindow;
+
+// Resizable only so that a window manager may maximise it; borderless windows have no frame
+// for the user to drag.
+constexpr Uint32 WindowFlags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_MAXIMIZED |
+                               SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+
+SDL_Surface* WindowSurface() {
+  // SDL hands back the surface it holds while it is valid and makes a new one after a resize
+  // has invalidated it, so asking each time never draws into a freed surface.
+  SDL_Surface* surface = SDL_GetWindowSurface(mainWindow.get());
+  if (surface == nullptr) {
+    ReportFatalError(std::string("Cannot draw into the window: ") + SDL_GetError());
+  }
+  return surface;
+}
+
+void OpenMainWindow() {
+  // The window surface then goes to the X server through shared memory, about 1.5 ms for a
+  // 1920 x 1080 frame, where software OpenGL takes about 17 ms. Read when the first window
+  // surface is made.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    ReportFatalError(std::string("Cannot read the size of the screen: ") + SDL_GetError());
+  }
+  // Maximised is only a request to the window manager; a bare X server has none. Made over
+  // the whole usable area, the window is as good as maximised either way, and stays centred
+  // should a window manager restore it.
+  mainWindow.reset(
+      SDL_CreateWindow("Quorvel", usable.x, usable.y, usable.w, usable.h, WindowFlags));
+  if (!mainWindow) {
+    ReportFatalError(std::string("Cannot open the window: ") + SDL_GetError());
+  }
+}
+
+// Rows of the image copied unchanged: the window surface stores the same 0x00RRGGBB words.
+void CopyRows(const raster::ReadOnlyView& image, const SDL_Surface& screen, int width, int height) {
+  const auto rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(static_cast<std::uint8_t*>(screen.pixels) + std::ptrdiff_t{y} * screen.pitch,
+                image.pixels + y * image.pitch, rowBytes);
+  }
+}
+
+// The client area's size in pixels, after the window surface has been taken again for it.
+std::pair<int, int> ClientSize() {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSizeInPixels(mainWindow.get(), &width, &height);
+  WindowSurface();
+  return {width, height};
+}
+
+}  // namespace
+
+void TakeClientSize() {
+  const auto [width, height] = ClientSize();
+  DeliverClientSize(width, height);
+}
+
+void CloseMainWindow() {
+  mainWindow.reset();
+  SetClientSize(0, 0);
+}
+
+void Form::Show() const {
+  if (!mainWindow) {
+    OpenMainWindow();
+  }
+  SDL_ShowWindow(mainWindow.get());
+  SDL_RaiseWindow(mainWindow.get());
+  // The drawing area takes the keys from the start, window manager or not.
+  SDL_SetWindowInputFocus(mainWindow.get());
+  const auto [width, height] = ClientSize();
+  DeliverShownSize(width, height);
+}
+
+void PresentDrawingArea() {
+  if (!mainWindow) {
+    return;
+  }
+  SDL_Surface* screen = WindowSurface();
+  const raster::ReadOnlyView image = raster::ReadView(DrawingAreaSurface());
+  const int width = std::min(image.width, screen->w);
+  const int height = std::min(image.height, screen->h);
+  if (image.pixels != nullptr && width > 0 && height > 0) {
+    if (SDL_MUSTLOCK(screen)) {
+      SDL_LockSurface(screen);
+    }
+    if (screen->format->format == SDL_PIXELFORMAT_RGB888) {
+      CopyRows(image, *screen, width, height);
+    } else {
+      SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, image.pixels,
+                        static_cast<int>(image.pitch * sizeof(std::uint32_t)),
+                        screen->format->format, screen->pixels, screen->pitch);
+    }
+    if (SDL_MUSTLOCK(screen)) {
+      SDL_UnlockSurface(screen);
+    }
+  }
+  SDL_UpdateWindowSurface(mainWindow.get());
+}

@@ -1,0 +1,33 @@
+// Starting and ending the process on Win32, its clock, its folder and its fatal reports.
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "backend.h"
+#include "platform.h"
+#include "win32_api.h"
+
+int RunProgram() {
+  Form_Load();
+  win32::CloseWindow();
+  return EXIT_SUCCESS;
+}
+
+void End() {
+  win32::CloseWindow();
+  std::exit(EXIT_SUCCESS);
+}
+
+// Standard error reaches a console or a pipe when there is one; a program started from the
+// desktop has neither, and the message box is what its user sees.
+void ReportFatalError(const std::string& message) {
+  std::cerr << message << std::endl;
+  win32::CloseWindow();
+  win32::ShowErrorBox("Quorvel", message);
+  std::exit(EXIT_FAILURE);
+}
+
+std::int32_t GetTickCount() {
+  return static_cast<std::int32_t>(win32::TickCount());
+}

@@ -1,0 +1,31 @@
+// What a backend (src/backends/<name>/) provides. A backend is the only code that includes its
+// window system's headers; everything a window does beyond that is shared code, which it calls
+// through window.h and dispatch.h. Game code cannot include this header: the game's library
+// sees only platform.h and form_events.h.
+//
+// From platform.h a backend defines Form::Show, End and GetTickCount; the rest of platform.h
+// is shared code. From here it defines the four functions below.
+//
+// A backend delivers events only from inside Show and DoEvents (PumpEvents), never from a
+// callback of its window system, so the game's handlers run between frames.
+#pragma once
+
+#include <string>
+
+#include "event.h"
+
+// Puts the drawing area's persistent image (DrawingAreaSurface, window.h) on screen before
+// returning. Called by the shared picMain.Refresh, once a pass of the main loop.
+void PresentDrawingArea();
+
+// Dispatches every pending window and input event, as DoEvents promises: keys through
+// DeliverKey, sizes through DeliverClientSize, the rest through Dispatch.
+void PumpEvents();
+
+// Reports a failure that ends the program (standard error and, where there is a display, a
+// message the person at the screen sees) and ends the process with a non-zero status.
+[[noreturn]] void ReportFatalError(const std::string& message);
+
+// Provided by a backend that carries the game's executable: starts the window system, raises
+// Form_Load, and when Form_Load returns closes everything down. Returns the exit status.
+int RunProgram();

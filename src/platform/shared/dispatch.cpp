@@ -1,0 +1,37 @@
+// The shared Dispatch, DoEvents and pass hook: the game's handlers, with a session's hooks
+// around them when one is set.
+#include "dispatch.h"
+
+#include "backend.h"
+#include "handlers.h"
+#include "platform.h"
+
+namespace {
+
+SessionHooks sessionHooks;
+
+}  // namespace
+
+void SetSessionHooks(const SessionHooks& hooks) {
+  sessionHooks = hooks;
+}
+
+void Dispatch(const Event& event) {
+  if (sessionHooks.admit != nullptr && !sessionHooks.admit(event)) {
+    return;
+  }
+  RunHandler(event);
+}
+
+void DoEvents() {
+  if (sessionHooks.beforePump != nullptr) {
+    sessionHooks.beforePump();
+  }
+  PumpEvents();
+}
+
+void RunPassHook() {
+  if (sessionHooks.onPass != nullptr) {
+    sessionHooks.onPass();
+  }
+}

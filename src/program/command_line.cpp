@@ -1,0 +1,42 @@
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+
+#include "exit_status.h"
+#include "version.h"
+
+CommandLineOutcome ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine options;
+  CLI::App app{
+      "Quorvel: roll the ball with E/S/D/F or the arrows, steer with the mouse, "
+      "Escape quits.",
+      "quorvel"};
+  app.set_version_flag("--version", std::string(QuorvelVersion), "Print the version and exit");
+  CLI::Option* record =
+      app.add_option("--record", options.record, "Write the session to FILE as a replay script");
+  record->type_name("FILE");
+  app.add_option("--trace", options.trace, "Write every pass's player state to FILE")
+      ->type_name("FILE");
+  CLI::Option* timedemo = app.add_option("--timedemo", options.timedemo,
+                                         "Play the replay script FILE as fast as it runs, then "
+                                         "print the pass times");
+  timedemo->type_name("FILE")->excludes(record);
+  app.add_option("--csv", options.csv, "Write the time of every pass to OUT")
+      ->type_name("OUT")
+      ->needs(timedemo);
+
+  std::ostringstream out;
+  std::ostringstream error;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& failure) {
+    const int status = app.exit(failure, out, error);
+    return {.options = std::nullopt,
+            .exitStatus = status == 0 ? 0 : ExitUsage,
+            .out = out.str(),
+            .error = error.str()};
+  }
+  return {.options = options, .exitStatus = 0, .out = {}, .error = {}};
+}

@@ -1,0 +1,61 @@
+// The game's entry point: reads the command line, sets up a recording or a timed demo, and
+// starts the backend, which raises Form_Load.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "backend.h"
+#include "command_line.h"
+#include "demo_schedule.h"
+#include "exit_status.h"
+#include "files.h"
+#include "session.h"
+#include "standard_output.h"
+#include "trace.h"
+
+namespace {
+
+// Open for the whole process; the C library flushes it when the process ends. Binary, so its
+// lines end in "\n" on every system, as quorvel-replay prints them.
+FileHandle traceFile;
+
+void SetUpSession(const CommandLine& options) {
+  if (!options.timedemo.empty()) {
+    session::PlayDemo(ScheduleScript(ParseScriptFile(options.timedemo)), options.timedemo,
+                      options.csv);
+  }
+  if (!options.record.empty()) {
+    session::Record(options.record);
+  }
+  if (!options.trace.empty()) {
+    traceFile.reset(std::fopen(options.trace.c_str(), "wb"));
+    if (!traceFile) {
+      throw std::runtime_error("cannot write the trace \"" + options.trace + "\"");
+    }
+    TraceSession(traceFile.get());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  WriteStandardOutputAsBytes();
+  const CommandLineOutcome outcome = ParseCommandLine(argc, argv);
+  std::cout << outcome.out;
+  std::cerr << outcome.error;
+  if (!outcome.options) {
+    return outcome.exitStatus;
+  }
+  try {
+    SetUpSession(*outcome.options);
+  } catch (const ScriptError& error) {
+    std::cerr << "quorvel: " << outcome.options->timedemo << ": " << error.what() << '\n';
+    return ExitUsage;
+  } catch (const std::exception& error) {
+    // A file named on the command line that cannot be read or written.
+    std::cerr << "quorvel: " << error.what() << '\n';
+    return ExitUsage;
+  }
+  return RunProgram();
+}
