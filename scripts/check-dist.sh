@@ -57,7 +57,7 @@ for archive in "${archives[@]}"; do
       imports=$(x86_64-w64-mingw32-objdump -p "$folder/quorvel.exe" | sed -n 's/^\s*DLL Name: //p')
       for dll in $imports; do
         case "${dll,,}" in
-          kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll) ;;
+          kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | shell32.dll | winmm.dll) ;;
           *) fail "$name: quorvel.exe needs $dll, which Windows does not ship" ;;
         esac
       done

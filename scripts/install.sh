@@ -10,7 +10,7 @@ build=${1:?usage: scripts/install.sh BUILD_DIR PREFIX MANIFEST}
 prefix=${2:?usage: scripts/install.sh BUILD_DIR PREFIX MANIFEST}
 manifest=${3:?usage: scripts/install.sh BUILD_DIR PREFIX MANIFEST}
 
-[ -x "$build/quorvel" ] || { echo "install: $build/quorvel is missing: build the game first" >&2; exit 1; }
+[ -f "$build/cmake_install.cmake" ] || { echo "install: $build is not a configured build folder" >&2; exit 1; }
 cmake --install "$build" --component system --prefix "$prefix" --strip
 # CMake keeps its list beside the build, under one name for every install from that build,
 # and without DESTDIR; the manifest names the files where they are.
