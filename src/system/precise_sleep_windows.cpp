@@ -1,6 +1,7 @@
 // Windows: a waitable timer of high resolution (Windows 10 1803 and later) wakes within about
-// half a millisecond. Where the system refuses that kind, a plain timer serves, with the
-// system's timer period brought down to 1 ms for the life of the process.
+// half a millisecond (under Wine 8, 0.8 ms late on average); the sleep ends 1 ms early. Where
+// the system refuses that kind, a plain timer serves, with the system's timer period brought
+// down to 1 ms for the life of the process, and the sleep ends 2 ms early.
 #include <windows.h>
 
 #include <memory>
@@ -39,12 +40,12 @@ Timer MakeTimer() {
   timer.handle.reset(
       CreateWaitableTimerExW(nullptr, nullptr, HighResolutionTimer, TIMER_ALL_ACCESS));
   if (timer.handle) {
-    timer.spinMargin = std::chrono::microseconds(600);
+    timer.spinMargin = std::chrono::microseconds(1000);
     return timer;
   }
   timer.handle.reset(CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS));
   timer.period = std::make_unique<OneMillisecondPeriod>();
-  timer.spinMargin = std::chrono::microseconds(1500);
+  timer.spinMargin = std::chrono::microseconds(2000);
   return timer;
 }
 
