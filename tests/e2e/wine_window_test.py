@@ -14,6 +14,9 @@ The checks, each reported on its own line:
   7 --help and --version, started from a console as Windows starts a GUI program (no
     standard handles), print in that console; piped, they print to the pipe
   8 --timedemo, --csv and --trace take file names in letters outside ASCII
+  9 without a display, where Wine makes no window and gives no error code, the game says
+    what it tried and that no reason was given, and ends with status 1 (run last: it ends
+    the prefix's processes first)
 
 Wine runs in a prefix of its own, made at the start and removed at the end together with
 every Wine process that ran in it. Nothing waits a time worked out from the game's speed.
@@ -241,6 +244,23 @@ def check_non_ascii_names(loader, executable):
     passed(8, f"--timedemo {script!r} --csv {csv!r} --trace {trace!r}: read and written")
 
 
+def check_no_display(loader, executable):
+    # A prefix whose desktop runs on a display lends it to the game; without one running,
+    # the game's window has nowhere to go.
+    end_prefix(loader)
+    environment = {name: value for name, value in wine_environment.items() if name != "DISPLAY"}
+    game = shared.start([loader, str(executable)], cwd=executable.parent, env=environment,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    status = shared.exit_status_within(game, WINE_START_SECONDS)
+    errors = game.stderr.read().strip()
+    check(status == 1, f"without a display the game ended with status {status}: {errors!r}")
+    check("cannot create a borderless window" in errors and "no reason" in errors and
+          "success" not in errors.lower(),
+          f"without a display the game's report does not say what it tried and that no "
+          f"reason was given: {errors!r}")
+    passed(9, f"without a display: {errors}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -266,6 +286,7 @@ def main():
             shared.attempt(check_missing_picture, loader, executable)
             shared.attempt(check_console, loader, executable)
             shared.attempt(check_non_ascii_names, loader, executable)
+            shared.attempt(check_no_display, loader, executable)
         finally:
             xdisplay.close()
     except CheckFailed as failure:
