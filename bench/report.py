@@ -18,6 +18,8 @@ GOALS = [
     (r"BitBlt/\w+/32x32$", "<=", 3.0),
     (r"MainLoopPass/1920x1080$", "<=", 2.0),
     (r"window/main_loop/shm$", ">=", 0.75),
+    (r"window/timedemo_tour$", ">=", 0.9),  # against the one-copy floor
+    (r"window/timedemo_tour/wine$", "<=", 1.0),  # Wine's rate over the Linux build's
     (r"memory/peak/(headless|window/shm)$", "<=", 1.25),
     (r"window/max_fps_60/median_interval$", "~", 0.02),
 ]

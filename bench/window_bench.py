@@ -4,16 +4,22 @@
 bench/present_shim.so is preloaded into the game and into bench/present_loop (a window that
 only presents); it counts presents, times a run of frames after a warm-up and reports the time
 from launch to the first present and the peak resident memory. Both presentation paths are
-measured: shared memory (SDL_FRAMEBUFFER_ACCELERATION=0, what the game asks for) and SDL's
-default, software OpenGL here (=1; the environment outranks the game's hint). present_loop --copy-view shows the least a
-frame could cost with the view written straight into the window surface. Peak memory is
+measured: shared memory (the game's own X11 path; SDL_FRAMEBUFFER_ACCELERATION=0 for the
+present-only loop) and SDL's default, software OpenGL here (=1, with the game sent through SDL's
+window surface by QUORVEL_PRESENT=surface; the environment outranks the game's hint).
+present_loop --copy-view writes the view straight into the window surface before each present.
+The shim also counts the allocations made while the game's frames are timed. Peak memory is
 also taken from the headless replay tool, and both are set against the bytes of the game's
 surfaces, read from frame_bench's results.
 
-The shipped demo, demos/tour.txt, is timed with quorvel --timedemo in the same server: the
-game's own pass times over a fixed 20 seconds of play, set against the present-only loop.
+The shipped demo, demos/tour.txt, is timed with quorvel --timedemo in the same server, set
+against the floor: bench/shm_floor, plain Xlib that copies one view a frame out of a map-sized
+picture into a shared-memory image, puts it and waits for the server. The tour also runs
+through SDL's window surface (QUORVEL_PRESENT=surface), the path taken where the X11 one is not.
 Given --windows-game, the Windows build's quorvel.exe plays the same demo under Wine (a prefix
-of its own, made before the runs) in the same server, set against the Linux build's figures.
+of its own, made before the runs) in the same server, set against the Linux build's tour. The
+floor, the tours and Wine's tour take turns, round after round, so that a burst of other work on
+the machine falls on all of them alike.
 Wine presents through its own X11 driver, not through Windows' desktop compositor, so this
 says how the Windows build fares under Wine, not on Windows.
 
@@ -26,6 +32,7 @@ Writes rows for bench/report.py: {"rows": [{name, median, unit, anchor, runs}]}.
 Usage: window_bench.py BUILD_DIR FRAME_BENCH_JSON OUT_JSON [--runs N] [--windows-game EXE]
 """
 import argparse
+import contextlib
 import json
 import os
 import re
@@ -45,6 +52,8 @@ PACED_FPS = 60
 PACED_FRAMES = 300  # five seconds at the cap
 WINE = "/usr/lib/wine/wine64"
 TOUR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demos", "tour.txt")
+FLOOR_FRAMES = 6665  # as many frames as the tour has passes, so both span a like time
+FLOOR = re.compile(r"([\d.]+) frames per second")
 SUMMARY = re.compile(r"(\d+) passes in ([\d.]+) s, ([\d.]+) frames per second; frame times: "
                      r"median ([\d.]+) ms, 99th percentile ([\d.]+) ms, worst ([\d.]+) ms")
 
@@ -72,12 +81,12 @@ class Xvfb:
         self.process.wait(timeout=10)
 
 
-def run_counted(command, path, display, shim, frames=None):
+def run_counted(command, path, display, shim, extra_env=None, frames=None):
     """One run of an SDL program under the present counter; its report as a dict."""
     program = command[0]
     frames = frames or FRAMES[path]
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
-        env = dict(os.environ, DISPLAY=display, LD_PRELOAD=shim,
+        env = dict(os.environ, DISPLAY=display, LD_PRELOAD=shim, **(extra_env or {}),
                    SDL_FRAMEBUFFER_ACCELERATION=ACCELERATION[path],
                    QUORVEL_BENCH_WARMUP=str(WARMUP), QUORVEL_BENCH_FRAMES=str(frames),
                    QUORVEL_BENCH_OUT=out.name, QUORVEL_BENCH_LAUNCH_NS=str(time.monotonic_ns()))
@@ -117,7 +126,7 @@ def cores(report):
 def paced_rows(game, display, shim, uncapped_runs, runs):
     """The game at --max-fps 60 against 1/60 s and the uncapped game's CPU time."""
     paced = [run_counted([game, "--max-fps", str(PACED_FPS)], "shm", display, shim,
-                         PACED_FRAMES) for _ in range(runs)]
+                         frames=PACED_FRAMES) for _ in range(runs)]
     target = "window/max_fps_60/target_interval"
     uncapped = "window/main_loop/shm/cpu"
     return [row(target, [1000 / PACED_FPS], "ms", None),
@@ -129,23 +138,75 @@ def paced_rows(game, display, shim, uncapped_runs, runs):
             row("window/max_fps_60/cpu", [cores(r) for r in paced], "cores", uncapped)]
 
 
-def wine_tour_rows(exe, display, runs):
-    """The tour played by the Windows build under Wine, against the Linux build's rows."""
-    with tempfile.TemporaryDirectory() as prefix:
-        wine_env = {"WINEPREFIX": prefix, "WINEDEBUG": "-all"}
-        subprocess.run([WINE, "wineboot", "--init"], env=dict(os.environ, **wine_env),
+class WinePrefix:
+    """A Wine prefix of its own, made before the runs and ended with its server after them."""
+
+    def __enter__(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.env = {"WINEPREFIX": self.folder.name, "WINEDEBUG": "-all"}
+        subprocess.run([WINE, "wineboot", "--init"], env=dict(os.environ, **self.env),
                        capture_output=True, timeout=TIMEOUT, check=True)
-        try:
-            tours = [timedemo(exe, display, [WINE], wine_env) for _ in range(runs)]
-        finally:
-            subprocess.run([os.path.join(os.path.dirname(WINE), "wineserver"), "--kill"],
-                           env=dict(os.environ, **wine_env), check=False)
-    return [row("window/timedemo_tour/wine", [tour[2] for tour in tours], "fps",
-                "window/timedemo_tour"),
-            row("window/timedemo_tour/wine/median_pass", [tour[3] for tour in tours], "ms",
-                "window/timedemo_tour/median_pass"),
-            row("window/timedemo_tour/wine/p99_pass", [tour[4] for tour in tours], "ms",
-                "window/timedemo_tour/p99_pass")]
+        # The desktop process wineboot started must be gone before a window is asked for.
+        self.server(["-w"])
+        return self
+
+    def server(self, arguments):
+        subprocess.run([os.path.join(os.path.dirname(WINE), "wineserver"), *arguments],
+                       env=dict(os.environ, **self.env), check=False, timeout=TIMEOUT)
+
+    def __exit__(self, *_):
+        self.server(["--kill"])
+        self.folder.cleanup()
+
+
+def floor_fps(floor, display):
+    """One run of the one-copy floor: frames per second."""
+    result = subprocess.run([floor, str(FLOOR_FRAMES)], env=dict(os.environ, DISPLAY=display),
+                            capture_output=True, text=True, timeout=TIMEOUT, check=False)
+    found = FLOOR.search(result.stdout)
+    if result.returncode != 0 or not found:
+        sys.exit(f"window_bench: the floor failed (status {result.returncode}): "
+                 f"{result.stdout.strip()} {result.stderr.strip()}")
+    return float(found.group(1))
+
+
+def tour_rows(tours, name, anchor):
+    """The rate, median and 99th-percentile pass of a list of timed tours."""
+    median_anchor = "window/timedemo_tour/median_pass" if anchor != "window/shm_floor" else None
+    p99_anchor = ("window/timedemo_tour/p99_pass" if median_anchor
+                  else "window/timedemo_tour/median_pass")
+    return [row(name, [tour[2] for tour in tours], "fps", anchor),
+            row(f"{name}/median_pass", [tour[3] for tour in tours], "ms", median_anchor),
+            row(f"{name}/p99_pass", [tour[4] for tour in tours], "ms", p99_anchor)]
+
+
+def tour_rounds(game, floor, display, runs, wine_exe):
+    """The floor, the tour on both Linux paths and, given wine_exe, under Wine, in turns."""
+    floors, tours, surface_tours, wine_tours = [], [], [], []
+    with contextlib.ExitStack() as stack:
+        prefix = stack.enter_context(WinePrefix()) if wine_exe else None
+        for _ in range(runs):
+            floors.append(floor_fps(floor, display))
+            tours.append(timedemo(game, display))
+            surface_tours.append(timedemo(game, display, extra_env={"QUORVEL_PRESENT": "surface"}))
+            if prefix:
+                wine_tours.append(timedemo(wine_exe, display, [WINE], prefix.env))
+    rows = [row("window/shm_floor", floors, "fps", None)]
+    rows += tour_rows(tours, "window/timedemo_tour", "window/shm_floor")
+    rows.append(row("window/timedemo_tour/sdl_surface", [tour[2] for tour in surface_tours],
+                    "fps", "window/shm_floor"))
+    if wine_tours:
+        rows += tour_rows(wine_tours, "window/timedemo_tour/wine", "window/timedemo_tour")
+    return rows
+
+
+def built(build, name):
+    """A program of the build, wherever the build's layout puts it."""
+    for folder in ("", "src/program", "tools", "bench"):
+        path = os.path.join(build, folder, name)
+        if os.path.exists(path):
+            return path
+    sys.exit(f"window_bench: {name} is not in {build}: build with QUORVEL_BACKEND=sdl")
 
 
 def headless_peak_mib(replay):
@@ -183,15 +244,13 @@ def main():
     parser.add_argument("--windows-game")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    game = os.path.join(build, "quorvel")
-    loop = os.path.join(build, "bench", "present_loop")
-    shim = os.path.join(build, "bench", "libpresent_shim.so")
-    for needed in (game, loop, shim):
-        if not os.path.exists(needed):
-            sys.exit(f"window_bench: {needed} is missing: build with QUORVEL_BACKEND=sdl")
+    game = built(build, "quorvel")
+    loop = built(build, "present_loop")
+    floor = built(build, "shm_floor")
+    shim = built(build, "libpresent_shim.so")
 
     # Peak memory first, so no larger child has raised RUSAGE_CHILDREN's maximum yet.
-    headless_peak = headless_peak_mib(os.path.join(build, "quorvel-replay"))
+    headless_peak = headless_peak_mib(built(build, "quorvel-replay"))
     surfaces = surface_mib(args.frame_bench_json)
     window_surface = WIDTH * HEIGHT * 4 / 2**20
 
@@ -200,15 +259,18 @@ def main():
             row("memory/surfaces+window", [surfaces + window_surface], "MiB", None)]
     with Xvfb() as x:
         for path in ("shm", "opengl"):
-            runs = lambda command: [run_counted(command, path, x.display, shim)
-                                    for _ in range(args.runs)]
+            runs = lambda command, env=None: [run_counted(command, path, x.display, shim, env)
+                                              for _ in range(args.runs)]
             loop_runs = runs([loop])
             copy_runs = runs([loop, "--copy-view"])
-            game_runs = runs([game])
+            game_runs = runs([game], {"QUORVEL_PRESENT": "surface"} if path == "opengl" else None)
             fps = lambda runs: [r["frames"] / r["seconds"] for r in runs]
             anchor = f"window/present_only/{path}"
             rows.append(row(anchor, fps(loop_runs), "fps", None))
-            rows.append(row(f"window/main_loop/{path}", fps(game_runs), "fps", anchor))
+            main_loop = row(f"window/main_loop/{path}", fps(game_runs), "fps", anchor)
+            allocations = max(r["allocations"] / r["frames"] for r in game_runs)
+            main_loop["notes"] = f"allocs/frame {allocations:.3g}"
+            rows.append(main_loop)
             rows.append(row(f"window/one_view_copy/{path}", fps(copy_runs), "fps", anchor))
             first = f"start/first_present/present_only/{path}"
             rows.append(row(first, [r["first_present_ms"] for r in loop_runs], "ms", None))
@@ -219,15 +281,8 @@ def main():
                             "memory/surfaces+window"))
             if path == "shm":
                 rows += paced_rows(game, x.display, shim, game_runs, args.runs)
-        anchor = "window/present_only/shm"
-        tours = [timedemo(game, x.display) for _ in range(args.runs)]
-        rows.append(row("window/timedemo_tour", [tour[2] for tour in tours], "fps", anchor))
-        rows.append(row("window/timedemo_tour/median_pass", [tour[3] for tour in tours], "ms",
-                        None))
-        rows.append(row("window/timedemo_tour/p99_pass", [tour[4] for tour in tours], "ms",
-                        "window/timedemo_tour/median_pass"))
-        if args.windows_game:
-            rows += wine_tour_rows(os.path.abspath(args.windows_game), x.display, args.runs)
+        wine_exe = os.path.abspath(args.windows_game) if args.windows_game else None
+        rows += tour_rounds(game, floor, x.display, args.runs, wine_exe)
     with open(args.out, "w") as file:
         json.dump({"rows": rows}, file, indent=1)
 

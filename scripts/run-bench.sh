@@ -37,7 +37,7 @@ run frame_bench
 
 files=("$results/raster_bench.json" "$results/frame_bench.json")
 
-if [ -x "$build/quorvel" ] && [ -x "$build/bench/present_loop" ] && command -v Xvfb >/dev/null; then
+if [ -x "$build/bench/present_loop" ] && command -v Xvfb >/dev/null; then
   echo "run-bench: the real window under Xvfb"
   windows_game=()
   if [ -n "$windows" ] && [ -f "$windows/quorvel.exe" ] && [ -x /usr/lib/wine/wine64 ]; then

@@ -267,4 +267,96 @@ TEST(RasterStores, ResizingKeepsTheTopLeftAndFillsTheRest) {
   DeleteDC(hdc);
 }
 
+TEST(RasterStores, PlacedPixelsLiveInTheLentMemoryUntilMovedBack) {
+  const std::int32_t hdc = CreateCompatibleDC(0);
+  const std::int32_t store = raster::CreateBitmapFrom(3, 2, {1, 2, 3, 4, 5, 6});
+  SelectObject(hdc, store);
+  std::vector<std::uint32_t> lent(6, 0xDEAD);
+  ASSERT_TRUE(raster::PlacePixels(hdc, lent));
+  EXPECT_EQ(lent, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6})) << "the pixels move along";
+  EXPECT_EQ(raster::ReadView(hdc).pixels, lent.data());
+  SetPixel(hdc, 1, 1, 0x0000FF);
+  EXPECT_EQ(lent[4], 0xFF0000u) << "writes land in the lent memory";
+
+  ASSERT_TRUE(raster::PlacePixels(hdc, {}));
+  EXPECT_NE(raster::ReadView(hdc).pixels, lent.data());
+  EXPECT_EQ(SurfacePixels(hdc), (std::vector<std::uint32_t>{1, 2, 3, 4, 0xFF0000, 6}));
+  SetPixel(hdc, 0, 0, 0);
+  EXPECT_EQ(lent[0], 1u) << "moved back, the lent memory is left alone";
+
+  ASSERT_TRUE(raster::PlacePixels(hdc, lent));
+  raster::ResizeBitmap(store, 2, 1, 9);
+  EXPECT_NE(raster::ReadView(hdc).pixels, lent.data()) << "a resize moves them back too";
+  EXPECT_EQ(SurfacePixels(hdc), (std::vector<std::uint32_t>{0, 2}));
+  DeleteDC(hdc);
+}
+
+int writesAnnounced = 0;
+void CountWrite() {
+  ++writesAnnounced;
+}
+
+TEST(RasterStores, PlacedPixelsAnnounceEachWriteBeforeItHappens) {
+  TestSurface placed(4, 4, 3);
+  TestSurface other(4, 4, 4);
+  std::vector<std::uint32_t> lent(16);
+  ASSERT_TRUE(raster::PlacePixels(placed.hdc(), lent, CountWrite));
+  const std::int32_t hdc = placed.hdc();
+  struct Case {
+    const char* what;
+    void (*act)(std::int32_t hdc, std::int32_t other);
+    int announced;
+  };
+  const Case cases[] = {
+      {"BitBlt into it", [](auto h, auto o) { BitBlt(h, 1, 1, 2, 2, o, 0, 0, SRCINVERT); }, 1},
+      {"whole copy into it", [](auto h, auto o) { BitBlt(h, 0, 0, 4, 4, o, 0, 0, SRCCOPY); }, 1},
+      {"SetPixel", [](auto h, auto) { SetPixel(h, 3, 3, 0xFF); }, 1},
+      {"TextOutA", [](auto h, auto) { TextOutA(h, 0, 0, "A", 1); }, 1},
+      {"BitBlt out of it", [](auto h, auto o) { BitBlt(o, 0, 0, 4, 4, h, 0, 0, SRCCOPY); }, 0},
+      {"BitBlt clipped away", [](auto h, auto o) { BitBlt(h, 9, 9, 2, 2, o, 0, 0, SRCCOPY); }, 0},
+      {"SetPixel outside", [](auto h, auto) { SetPixel(h, 4, 0, 0xFF); }, 0},
+      {"ReadView", [](auto h, auto) { raster::ReadView(h); }, 0},
+      {"View", [](auto h, auto) { raster::View(h); }, 1},
+  };
+  for (const Case& c : cases) {
+    writesAnnounced = 0;
+    c.act(hdc, other.hdc());
+    EXPECT_EQ(writesAnnounced, c.announced) << c.what;
+  }
+  ASSERT_TRUE(raster::PlacePixels(hdc, {}));
+  writesAnnounced = 0;
+  SetPixel(hdc, 0, 0, 0xFF);
+  EXPECT_EQ(writesAnnounced, 0) << "moved back, the store announces nothing";
+}
+
+TEST(RasterStores, PlacingIsRefusedForMemoryOfAnotherSizeOrNoStore) {
+  TestSurface surface(3, 2, 5);
+  const std::vector<std::uint32_t> before = surface.pixels();
+  for (const std::size_t size : {std::size_t{5}, std::size_t{7}}) {
+    std::vector<std::uint32_t> lent(size);
+    EXPECT_FALSE(raster::PlacePixels(surface.hdc(), lent)) << size << " words";
+  }
+  EXPECT_EQ(surface.pixels(), before);
+  std::vector<std::uint32_t> lent(6);
+  const std::int32_t bare = CreateCompatibleDC(0);
+  for (const std::int32_t hdc : {0, 12345, bare}) {
+    EXPECT_FALSE(raster::PlacePixels(hdc, lent)) << "surface " << hdc;
+  }
+  DeleteDC(bare);
+}
+
+TEST(ChangeTracking, PlacedStoresRestoreInPartAsBefore) {
+  TestSurface source(4, 4, 11);
+  TestSurface copy(4, 4, 12);
+  std::vector<std::uint32_t> lent(16);
+  ASSERT_TRUE(raster::PlacePixels(copy.hdc(), lent));
+  BitBlt(copy.hdc(), 0, 0, 4, 4, source.hdc(), 0, 0, SRCCOPY);
+  SetPixel(copy.hdc(), 2, 2, 0x123456);
+  const std::uint64_t before = raster::CopiesRestoredInPart();
+  BitBlt(copy.hdc(), 0, 0, 4, 4, source.hdc(), 0, 0, SRCCOPY);
+  EXPECT_EQ(raster::CopiesRestoredInPart(), before + 1);
+  EXPECT_EQ(lent, source.pixels());
+  raster::PlacePixels(copy.hdc(), {});
+}
+
 }  // namespace

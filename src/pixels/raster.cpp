@@ -35,11 +35,13 @@ struct CopyRecord {
 struct Store {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::vector<std::uint32_t> pixels;
-  std::int32_t attachedTo = 0;   // the surface that owns it, or 0
-  std::uint64_t generation = 0;  // advances with every change of the pixels
-  bool handedOut = false;        // View gave out a writable pointer: never tracked again
-  CopyRecord record;             // its last whole-surface copy, if tracked
+  std::vector<std::uint32_t> pixels;          // its own memory, empty while placed elsewhere
+  std::span<std::uint32_t> placed;            // memory lent by PlacePixels, if any
+  raster::BeforeWrite beforeWrite = nullptr;  // the lender's, called before each write there
+  std::int32_t attachedTo = 0;                // the surface that owns it, or 0
+  std::uint64_t generation = 0;               // advances with every change of the pixels
+  bool handedOut = false;  // View gave out a writable pointer: never tracked again
+  CopyRecord record;       // its last whole-surface copy, if tracked
 };
 
 // A surface: what is drawn on, through the store attached to it.
@@ -116,8 +118,23 @@ void ChangedWholly(Store& store) {
   store.record.source = 0;
 }
 
+std::uint32_t* PixelsOf(Store& store) {
+  return store.placed.empty() ? store.pixels.data() : store.placed.data();
+}
+
+const std::uint32_t* PixelsOf(const Store& store) {
+  return store.placed.empty() ? store.pixels.data() : store.placed.data();
+}
+
+// Lets the lender of a store's memory finish with it before the store writes there.
+void AboutToWrite(const Store& store) {
+  if (store.beforeWrite != nullptr) {
+    store.beforeWrite();
+  }
+}
+
 raster::PixelView ViewOf(Store& store) {
-  return {store.pixels.data(), store.width, store.height, store.width};
+  return {PixelsOf(store), store.width, store.height, store.width};
 }
 
 // The part of a transfer that both stores hold, in destination and source coordinates.
@@ -311,7 +328,7 @@ void DrawGlyph(Store& store, std::int64_t left, std::int32_t top, const font::Gl
       const std::int64_t x = left + col;
       const bool ink = (glyph[static_cast<std::size_t>(row)] & (0x80u >> col)) != 0;
       if (ink && x >= 0 && y >= 0 && x < store.width && y < store.height) {
-        store.pixels[static_cast<std::size_t>(y * store.width + x)] = colour;
+        PixelsOf(store)[y * store.width + x] = colour;
       }
     }
   }
@@ -385,6 +402,7 @@ std::int32_t BitBlt(std::int32_t hDestDC, std::int32_t x, std::int32_t y, std::i
   if (!clipped) {
     return 1;
   }
+  AboutToWrite(*dest);
   if (rop == SRCCOPY && IsWholeCopy(*dest, *src, *clipped)) {
     CopyWhole(*dest, srcSurface->store, *src);
     return 1;
@@ -402,8 +420,8 @@ std::int32_t SetPixel(std::int32_t hdc, std::int32_t x, std::int32_t y, std::int
   if (store == nullptr || !Contains(*store, x, y)) {
     return -1;
   }
-  store->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(store->width) +
-                static_cast<std::size_t>(x)] = raster::ToStored(colour);
+  AboutToWrite(*store);
+  PixelsOf(*store)[std::ptrdiff_t{y} * store->width + x] = raster::ToStored(colour);
   Changed(*store, {x, y, 1, 1});
   return colour & 0x00FFFFFF;
 }
@@ -419,6 +437,7 @@ std::int32_t TextOutA(std::int32_t hdc, std::int32_t x, std::int32_t y, std::str
   if (store == nullptr || shown == 0) {
     return 1;
   }
+  AboutToWrite(*store);
   for (std::size_t i = 0; i < shown; ++i) {
     const std::int64_t left = std::int64_t{x} + static_cast<std::int64_t>(i) * font::GlyphWidth;
     DrawGlyph(*store, left, y, font::GlyphOf(static_cast<unsigned char>(text[i])),
@@ -477,10 +496,12 @@ void ResizeBitmap(std::int32_t bitmap, std::int32_t width, std::int32_t height,
   const std::int32_t keptWidth = std::min(width, store->width);
   const std::int32_t keptHeight = std::min(height, store->height);
   for (std::int32_t row = 0; row < keptHeight; ++row) {
-    std::copy_n(store->pixels.begin() + std::ptrdiff_t{row} * store->width, keptWidth,
+    std::copy_n(PixelsOf(*store) + std::ptrdiff_t{row} * store->width, keptWidth,
                 resized.begin() + std::ptrdiff_t{row} * width);
   }
   store->pixels = std::move(resized);
+  store->placed = {};
+  store->beforeWrite = nullptr;
   store->width = width;
   store->height = height;
   ChangedWholly(*store);
@@ -491,6 +512,7 @@ PixelView View(std::int32_t hdc) {
   if (store == nullptr) {
     return {};
   }
+  AboutToWrite(*store);
   store->handedOut = true;
   ChangedWholly(*store);
   return ViewOf(*store);
@@ -501,7 +523,30 @@ ReadOnlyView ReadView(std::int32_t hdc) {
   if (store == nullptr) {
     return {};
   }
-  return {store->pixels.data(), store->width, store->height, store->width};
+  return {PixelsOf(*store), store->width, store->height, store->width};
+}
+
+bool PlacePixels(std::int32_t hdc, std::span<std::uint32_t> memory, BeforeWrite beforeWrite) {
+  Store* store = StoreOf(hdc);
+  const auto size = store != nullptr ? static_cast<std::size_t>(store->width) *
+                                           static_cast<std::size_t>(store->height)
+                                     : 0;
+  if (store == nullptr || (!memory.empty() && memory.size() != size)) {
+    return false;
+  }
+  if (memory.empty() && store->placed.empty()) {
+    return true;
+  }
+  const std::uint32_t* from = PixelsOf(*store);
+  if (memory.empty()) {
+    store->pixels.assign(from, from + size);
+  } else {
+    std::copy_n(from, size, memory.begin());
+    store->pixels = {};
+  }
+  store->placed = memory;
+  store->beforeWrite = memory.empty() ? nullptr : beforeWrite;
+  return true;
 }
 
 void SetChangeTracking(bool on) {

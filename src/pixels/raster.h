@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -100,8 +101,23 @@ void ResizeBitmap(std::int32_t bitmap, std::int32_t width, std::int32_t height, 
 PixelView View(std::int32_t hdc);
 
 // The store attached to a surface for reading, or an empty view. Valid until the store is
-// resized or released.
+// resized, released or its pixels placed (PlacePixels).
 ReadOnlyView ReadView(std::int32_t hdc);
+
+// Called before each write into placed pixels (below): BitBlt, SetPixel or TextOutA into the
+// store, or View of it.
+using BeforeWrite = void (*)();
+
+// Moves the pixels of the store attached to a surface into memory lent by the caller
+// (width x height words, rows packed, top row first), where the store keeps them from then on,
+// so that a window can show them without a copy; beforeWrite, if given, lets the lender wait
+// until nobody else reads that memory before the store writes there. An empty span moves them
+// back into memory of the store's own. The pixels, their views' layout and change tracking are
+// unaffected; ResizeBitmap moves them back too, and the lender must keep the memory until then
+// or until the store is released. Returns false, doing nothing, for a surface without a store
+// or memory of another size.
+bool PlacePixels(std::int32_t hdc, std::span<std::uint32_t> memory,
+                 BeforeWrite beforeWrite = nullptr);
 
 // Change tracking, on from the start. A store filled by a whole-surface SRCCOPY (same size,
 // no offset, another store) remembers the rectangles written into it since; the next such

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "backend.h"
@@ -14,6 +16,7 @@
 #include "raster.h"
 #include "sdl_handles.h"
 #include "window.h"
+#include "x11_present.h"
 
 namespace {
 
@@ -51,6 +54,14 @@ void OpenMainWindow() {
   if (!mainWindow) {
     ReportFatalError(std::string("Cannot open the window: ") + SDL_GetError());
   }
+  const std::string whyNot = x11_present::Open(mainWindow.get());
+  // Which way frames go, told on request only: a line on every start would clutter play.
+  const char* debug = SDL_getenv("QUORVEL_DEBUG_PRESENT");
+  if (debug != nullptr && std::string_view(debug) == "1") {
+    std::cerr << (whyNot.empty() ? "present: X11 shared memory, drawn in place"
+                                 : "present: SDL window surface (" + whyNot + ")")
+              << std::endl;
+  }
 }
 
 // Rows of the image copied unchanged: the window surface stores the same 0x00RRGGBB words.
@@ -62,43 +73,21 @@ void CopyRows(const raster::ReadOnlyView& image, const SDL_Surface& screen, int 
   }
 }
 
-// The client area's size in pixels, after the window surface has been taken again for it.
+// The client area's size in pixels, after SDL's window surface, if in use, has been taken
+// again for it.
 std::pair<int, int> ClientSize() {
   int width = 0;
   int height = 0;
   SDL_GetWindowSizeInPixels(mainWindow.get(), &width, &height);
-  WindowSurface();
+  if (!x11_present::IsOpen()) {
+    WindowSurface();
+  }
   return {width, height};
 }
 
-}  // namespace
-
-void TakeClientSize() {
-  const auto [width, height] = ClientSize();
-  DeliverClientSize(width, height);
-}
-
-void CloseMainWindow() {
-  mainWindow.reset();
-  SetClientSize(0, 0);
-}
-
-void Form::Show() const {
-  if (!mainWindow) {
-    OpenMainWindow();
-  }
-  SDL_ShowWindow(mainWindow.get());
-  SDL_RaiseWindow(mainWindow.get());
-  // The drawing area takes the keys from the start, window manager or not.
-  SDL_SetWindowInputFocus(mainWindow.get());
-  const auto [width, height] = ClientSize();
-  DeliverShownSize(width, height);
-}
-
-void PresentDrawingArea() {
-  if (!mainWindow) {
-    return;
-  }
+// Through SDL's window surface: the image copied into it (converted, should its pixels be
+// other than 0x00RRGGBB words), then the whole surface put on screen.
+void PresentThroughSurface() {
   SDL_Surface* screen = WindowSurface();
   const raster::ReadOnlyView image = raster::ReadView(DrawingAreaSurface());
   const int width = std::min(image.width, screen->w);
@@ -119,4 +108,43 @@ void PresentDrawingArea() {
     }
   }
   SDL_UpdateWindowSurface(mainWindow.get());
+}
+
+}  // namespace
+
+void TakeClientSize() {
+  const auto [width, height] = ClientSize();
+  DeliverClientSize(width, height);
+}
+
+void CloseMainWindow() {
+  x11_present::Close();
+  mainWindow.reset();
+  SetClientSize(0, 0);
+}
+
+void Form::Show() const {
+  if (!mainWindow) {
+    OpenMainWindow();
+  }
+  SDL_ShowWindow(mainWindow.get());
+  SDL_RaiseWindow(mainWindow.get());
+  // The drawing area takes the keys from the start, window manager or not.
+  SDL_SetWindowInputFocus(mainWindow.get());
+  const auto [width, height] = ClientSize();
+  DeliverShownSize(width, height);
+}
+
+void PresentDrawingArea() {
+  if (!mainWindow) {
+    return;
+  }
+  if (x11_present::IsOpen()) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(mainWindow.get(), &width, &height);
+    x11_present::Present(DrawingAreaSurface(), width, height);
+  } else {
+    PresentThroughSurface();
+  }
 }
