@@ -3,7 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: run test soak bench build windows web serve dist clean format clean-room
+.PHONY: run test soak bench build windows web serve dist clean format clean-room install \
+  uninstall
 
 run: build
 	./$(BUILD)/quorvel
@@ -12,6 +13,16 @@ build:
 	scripts/install-deps.sh build
 	$(CMAKE_CONFIGURE) -B $(BUILD) -DQUORVEL_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The game in PREFIX (below DESTDIR when set): PREFIX/bin/quorvel, the desktop entry, icons in
+# the hicolor theme and the manual page. The list of installed files stays in the build
+# folder, for make uninstall, which removes exactly those.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" scripts/install.sh $(BUILD) $(PREFIX) $(BUILD)/install_manifest.txt
+
+uninstall:
+	scripts/uninstall.sh $(BUILD)/install_manifest.txt
 
 # The game for 64-bit Windows, cross-built with mingw-w64 into build-windows/quorvel.exe.
 WINDOWS_BUILD ?= build-windows

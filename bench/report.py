@@ -11,7 +11,8 @@ import json
 import re
 import sys
 
-# (name pattern, comparison, limit): the goals the figures are tracked against.
+# (name pattern, comparison, limit): the goals the figures are tracked against, on the ratio
+# to the anchor; "~" asks for a ratio within 1 +- limit.
 GOALS = [
     (r"BitBlt/\w+/(2400x2400|1920x1080)$", "<=", 1.1),
     (r"BitBlt/\w+/32x32$", "<=", 3.0),
@@ -20,6 +21,11 @@ GOALS = [
     (r"window/timedemo_tour$", ">=", 0.9),  # against the one-copy floor
     (r"window/timedemo_tour/wine$", "<=", 1.0),  # Wine's rate over the Linux build's
     (r"memory/peak/(headless|window/shm)$", "<=", 1.25),
+    (r"window/max_fps_60/median_interval$", "~", 0.02),
+]
+# The same, on the median itself.
+VALUE_GOALS = [
+    (r"window/max_fps_60/cpu$", "<=", 0.2),
 ]
 
 NS_PER_UNIT = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -59,11 +65,15 @@ def shown(value, unit):
     return f"{value:.4g} ns"
 
 
-def goal_of(name, ratio):
-    for pattern, comparison, limit in GOALS:
-        if re.search(pattern, name):
-            met = ratio <= limit if comparison == "<=" else ratio >= limit
-            return f"{comparison} {limit:g} {'met' if met else 'MISSED'}"
+def goal_of(name, ratio, median):
+    for goals, value, what in ((GOALS, ratio, ""), (VALUE_GOALS, median, " (median)")):
+        for pattern, comparison, limit in goals:
+            if re.search(pattern, name):
+                if comparison == "~":
+                    met, comparison = abs(value - 1) <= limit, "1 +-"
+                else:
+                    met = value <= limit if comparison == "<=" else value >= limit
+                return f"{comparison} {limit:g}{what} {'met' if met else 'MISSED'}"
     return ""
 
 
@@ -85,7 +95,7 @@ def main():
             sys.exit(f"report: {row['name']} names the anchor {anchor}, which is not in the run")
         ratio = row["median"] / medians[anchor]
         table.append((row["name"], shown(row["median"], row["unit"]), anchor, f"{ratio:.2f}",
-                      goal_of(row["name"], ratio), row.get("notes", "")))
+                      goal_of(row["name"], ratio, row["median"]), row.get("notes", "")))
     if args.markdown:
         for i, line in enumerate(table):
             print("| " + " | ".join(line) + " |")

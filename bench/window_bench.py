@@ -23,6 +23,11 @@ the machine falls on all of them alike.
 Wine presents through its own X11 driver, not through Windows' desktop compositor, so this
 says how the Windows build fares under Wine, not on Windows.
 
+The game capped with --max-fps 60 is timed on the shared-memory path too: the median and the
+99th percentile of the intervals between its presents, against 1/60 s, and the CPU time it
+takes per second of wall time (all its threads, from the present counter's process clock),
+against the uncapped game's.
+
 Writes rows for bench/report.py: {"rows": [{name, median, unit, anchor, runs}]}.
 Usage: window_bench.py BUILD_DIR FRAME_BENCH_JSON OUT_JSON [--runs N] [--windows-game EXE]
 """
@@ -43,6 +48,8 @@ WARMUP = 30
 FRAMES = {"shm": 400, "opengl": 60}  # the software OpenGL path is slow: fewer frames
 ACCELERATION = {"shm": "0", "opengl": "1"}
 TIMEOUT = 120
+PACED_FPS = 60
+PACED_FRAMES = 300  # five seconds at the cap
 WINE = "/usr/lib/wine/wine64"
 TOUR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demos", "tour.txt")
 FLOOR_FRAMES = 6665  # as many frames as the tour has passes, so both span a like time
@@ -74,13 +81,14 @@ class Xvfb:
         self.process.wait(timeout=10)
 
 
-def run_counted(command, path, display, shim, extra_env=None):
+def run_counted(command, path, display, shim, extra_env=None, frames=None):
     """One run of an SDL program under the present counter; its report as a dict."""
     program = command[0]
+    frames = frames or FRAMES[path]
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         env = dict(os.environ, DISPLAY=display, LD_PRELOAD=shim, **(extra_env or {}),
                    SDL_FRAMEBUFFER_ACCELERATION=ACCELERATION[path],
-                   QUORVEL_BENCH_WARMUP=str(WARMUP), QUORVEL_BENCH_FRAMES=str(FRAMES[path]),
+                   QUORVEL_BENCH_WARMUP=str(WARMUP), QUORVEL_BENCH_FRAMES=str(frames),
                    QUORVEL_BENCH_OUT=out.name, QUORVEL_BENCH_LAUNCH_NS=str(time.monotonic_ns()))
         result = subprocess.run(command, env=env, cwd=os.path.dirname(program),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
@@ -88,7 +96,7 @@ def run_counted(command, path, display, shim, extra_env=None):
         report = out.read().decode()
     if not report:
         sys.exit(f"window_bench: {program} ended (status {result.returncode}) before "
-                 f"presenting {WARMUP + FRAMES[path]} frames: {result.stderr.decode().strip()}")
+                 f"presenting {WARMUP + frames} frames: {result.stderr.decode().strip()}")
     return json.loads(report)
 
 
@@ -103,6 +111,31 @@ def timedemo(game, display, launcher=(), extra_env=None):
         sys.exit(f"window_bench: the timed demo failed (status {result.returncode}): "
                  f"{result.stdout.strip()} {result.stderr.strip()}")
     return [float(value) for value in found.groups()]
+
+
+def percentile(values, share):
+    """The value below which `share` of the values lie (nearest rank)."""
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, max(0, round(share * len(ordered)) - 1))]
+
+
+def cores(report):
+    return report["cpu_seconds"] / report["seconds"]
+
+
+def paced_rows(game, display, shim, uncapped_runs, runs):
+    """The game at --max-fps 60 against 1/60 s and the uncapped game's CPU time."""
+    paced = [run_counted([game, "--max-fps", str(PACED_FPS)], "shm", display, shim,
+                         frames=PACED_FRAMES) for _ in range(runs)]
+    target = "window/max_fps_60/target_interval"
+    uncapped = "window/main_loop/shm/cpu"
+    return [row(target, [1000 / PACED_FPS], "ms", None),
+            row("window/max_fps_60/median_interval",
+                [statistics.median(r["intervals_ms"]) for r in paced], "ms", target),
+            row("window/max_fps_60/p99_interval",
+                [percentile(r["intervals_ms"], 0.99) for r in paced], "ms", target),
+            row(uncapped, [cores(r) for r in uncapped_runs], "cores", None),
+            row("window/max_fps_60/cpu", [cores(r) for r in paced], "cores", uncapped)]
 
 
 class WinePrefix:
@@ -246,6 +279,8 @@ def main():
             rows.append(row(f"memory/peak/window/{path}",
                             [r["peak_rss_kib"] / 1024 for r in game_runs], "MiB",
                             "memory/surfaces+window"))
+            if path == "shm":
+                rows += paced_rows(game, x.display, shim, game_runs, args.runs)
         wine_exe = os.path.abspath(args.windows_game) if args.windows_game else None
         rows += tour_rounds(game, floor, x.display, args.runs, wine_exe)
     with open(args.out, "w") as file:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the archives in dist/: each unpacks into a fresh folder (its name with a space and
-# letters outside ASCII) with the game, its four pictures and the README, and the game there
-# answers --version with the version in the archive's name as its last word. The Windows game runs under Wine,
-# in a private prefix.
+# letters outside ASCII) with the game, its four pictures and the README (the Linux one with
+# the desktop entry and its icon too), and the game there answers --version with the version
+# in the archive's name as its last word. The Windows game runs under Wine, in a private
+# prefix.
 # Usage: scripts/check-dist.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,9 +26,11 @@ unpack() {
   echo "$folder/$(basename "$archive" | sed -E 's/\.(zip|tar\.gz)$//')"
 }
 
+# check_files FOLDER FILE...: the files given and those every archive carries.
 check_files() {
-  local folder=$1 game=$2 file
-  for file in "$game" README.md images/Player_Mask.bmp images/Player.bmp images/BallMap.bmp \
+  local folder=$1 file
+  shift
+  for file in "$@" README.md images/Player_Mask.bmp images/Player.bmp images/BallMap.bmp \
     images/TestTile.bmp; do
     [ -f "$folder/$file" ] || fail "$(basename "$folder") lacks $file"
   done
@@ -49,7 +52,7 @@ for archive in "${archives[@]}"; do
   folder=$(unpack "$archive")
   case "$archive" in
     *.tar.gz)
-      check_files "$folder" quorvel
+      check_files "$folder" quorvel quorvel.desktop quorvel.png
       check_version "$name" "$(cd / && "$folder/quorvel" --version)"
       ;;
     *.zip)
@@ -57,7 +60,7 @@ for archive in "${archives[@]}"; do
       imports=$(x86_64-w64-mingw32-objdump -p "$folder/quorvel.exe" | sed -n 's/^\s*DLL Name: //p')
       for dll in $imports; do
         case "${dll,,}" in
-          kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll) ;;
+          kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | shell32.dll | winmm.dll) ;;
           *) fail "$name: quorvel.exe needs $dll, which Windows does not ship" ;;
         esac
       done

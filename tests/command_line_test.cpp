@@ -30,14 +30,30 @@ TEST(CommandLineTest, TakesEveryOption) {
   ASSERT_TRUE(timed.options);
   EXPECT_EQ(timed.options->timedemo, "demos/tour.txt");
   EXPECT_EQ(timed.options->csv, "t.csv");
+  EXPECT_EQ(timed.options->maxFps, 0);
+
+  const CommandLineOutcome capped = Parse({"--max-fps", "60", "--record", "a.txt"});
+  ASSERT_TRUE(capped.options);
+  EXPECT_EQ(capped.options->maxFps, 60);
+  EXPECT_EQ(capped.error, "");
+}
+
+// A timed demo measures how fast its passes run: the cap gives way, and says so.
+TEST(CommandLineTest, TimedDemoIgnoresTheCapAndSaysSo) {
+  const CommandLineOutcome both = Parse({"--max-fps=60", "--timedemo", "demos/tour.txt"});
+  ASSERT_TRUE(both.options);
+  EXPECT_EQ(both.exitStatus, 0);
+  EXPECT_EQ(both.options->maxFps, 0);
+  EXPECT_EQ(both.options->timedemo, "demos/tour.txt");
+  EXPECT_NE(both.error.find("--max-fps is ignored"), std::string::npos) << both.error;
 }
 
 TEST(CommandLineTest, HelpListsTheOptionsAndVersionPrintsTheVersion) {
   const CommandLineOutcome help = Parse({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.exitStatus, 0);
-  for (const char* option :
-       {"--help", "--version", "--record FILE", "--trace FILE", "--timedemo FILE", "--csv OUT"}) {
+  for (const char* option : {"--help", "--version", "--record FILE", "--trace FILE",
+                             "--timedemo FILE", "--csv OUT", "--max-fps N"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const CommandLineOutcome version = Parse({"--version"});
@@ -53,6 +69,9 @@ TEST(CommandLineTest, RefusesMistakesWithAHint) {
       {{"--record"}, "--record"},
       {{"--csv", "t.csv"}, "--csv requires --timedemo"},
       {{"--record", "a", "--timedemo", "b"}, "excludes"},
+      {{"--max-fps", "0"}, "--max-fps"},
+      {{"--max-fps", "sixty"}, "--max-fps"},
+      {{"--max-fps", "100001"}, "--max-fps"},
   };
   for (const auto& [arguments, named] : mistakes) {
     const CommandLineOutcome outcome = Parse(arguments);

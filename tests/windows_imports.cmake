@@ -2,7 +2,7 @@
 # that it runs from an unpacked folder with nothing installed.
 # Usage: cmake -DOBJDUMP=... -DPROGRAM=... -P windows_imports.cmake
 cmake_minimum_required(VERSION 3.25)
-set(shipped kernel32.dll user32.dll gdi32.dll msvcrt.dll)
+set(shipped kernel32.dll user32.dll gdi32.dll msvcrt.dll shell32.dll winmm.dll)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} cannot read ${PROGRAM}")

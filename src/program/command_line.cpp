@@ -7,6 +7,13 @@
 #include "exit_status.h"
 #include "version.h"
 
+namespace {
+
+// More than any screen shows; a cap above it would only round to a zero interval.
+constexpr int MostFramesPerSecond = 100000;
+
+}  // namespace
+
 CommandLineOutcome ParseCommandLine(int argc, const char* const* argv) {
   CommandLine options;
   CLI::App app{
@@ -26,6 +33,11 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv) {
   app.add_option("--csv", options.csv, "Write the time of every pass to OUT")
       ->type_name("OUT")
       ->needs(timedemo);
+  app.add_option("--max-fps", options.maxFps,
+                 "Show at most N frames a second, sleeping between them (60: the pace the "
+                 "game was made for)")
+      ->type_name("N")
+      ->check(CLI::Range(1, MostFramesPerSecond).description(""));
 
   std::ostringstream out;
   std::ostringstream error;
@@ -38,5 +50,10 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv) {
             .out = out.str(),
             .error = error.str()};
   }
-  return {.options = options, .exitStatus = 0, .out = {}, .error = {}};
+  // A timed demo measures how fast the passes run; under a cap it would measure the cap.
+  if (options.maxFps != 0 && !options.timedemo.empty()) {
+    options.maxFps = 0;
+    error << "quorvel: --timedemo runs as fast as it can; --max-fps is ignored\n";
+  }
+  return {.options = options, .exitStatus = 0, .out = {}, .error = error.str()};
 }

@@ -9,10 +9,12 @@ struct CommandLine {
   std::string trace;     // --trace FILE: the trace line of every pass written
   std::string timedemo;  // --timedemo FILE: a replay script played as fast as it runs
   std::string csv;       // --csv OUT: with --timedemo, one line of times per pass
+  int maxFps = 0;        // --max-fps N: at most N frames a second; 0 for no cap
 };
 
 // What the command line asks: the options to play with, or a text to print and the exit
-// status to end with (--help and --version: 0; a mistake: 2, with a hint).
+// status to end with (--help and --version: 0; a mistake: 2, with a hint). With options, a
+// note may stand in `error` (an option given that the others make void).
 struct CommandLineOutcome {
   std::optional<CommandLine> options;
   int exitStatus = 0;

@@ -1,15 +1,21 @@
-// The game's entry point: reads the command line, sets up a recording or a timed demo, and
-// starts the backend, which raises Form_Load.
+// The game's entry point: reads the command line, sets up a frame-rate cap, a recording or a
+// timed demo, and starts the backend, which raises Form_Load.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "backend.h"
 #include "command_line.h"
 #include "demo_schedule.h"
 #include "exit_status.h"
 #include "files.h"
+#include "frame_limit.h"
+#include "program_arguments.h"
 #include "session.h"
 #include "standard_output.h"
 #include "trace.h"
@@ -25,13 +31,15 @@ void SetUpSession(const CommandLine& options) {
     session::PlayDemo(ScheduleScript(ParseScriptFile(options.timedemo)), options.timedemo,
                       options.csv);
   }
+  LimitFrameRate(options.maxFps);
   if (!options.record.empty()) {
     session::Record(options.record);
   }
   if (!options.trace.empty()) {
-    traceFile.reset(std::fopen(options.trace.c_str(), "wb"));
+    traceFile = OpenFile(options.trace, "wb");
     if (!traceFile) {
-      throw std::runtime_error("cannot write the trace \"" + options.trace + "\"");
+      throw std::runtime_error("cannot write the trace \"" + options.trace +
+                               "\": " + std::strerror(errno));
     }
     TraceSession(traceFile.get());
   }
@@ -40,8 +48,15 @@ void SetUpSession(const CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseParentConsole();
   WriteStandardOutputAsBytes();
-  const CommandLineOutcome outcome = ParseCommandLine(argc, argv);
+  const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<const char*> words;
+  words.reserve(arguments.size());
+  for (const std::string& argument : arguments) {
+    words.push_back(argument.c_str());
+  }
+  const CommandLineOutcome outcome = ParseCommandLine(static_cast<int>(words.size()), words.data());
   std::cout << outcome.out;
   std::cerr << outcome.error;
   if (!outcome.options) {

@@ -9,6 +9,8 @@
 #include <limits>
 #include <sstream>
 
+#include "paths.h"
+
 namespace {
 
 using Kind = ReplayCommand::Kind;
@@ -142,7 +144,7 @@ std::vector<ReplayCommand> ParseScript(std::istream& in) {
 }
 
 std::vector<ReplayCommand> ParseScriptFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   if (!in) {
     throw std::runtime_error("cannot read the script \"" + path + "\": " + std::strerror(errno));
   }

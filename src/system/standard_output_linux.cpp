@@ -2,3 +2,5 @@
 #include "standard_output.h"
 
 void WriteStandardOutputAsBytes() {}
+
+void UseParentConsole() {}

@@ -13,6 +13,8 @@ The checks, each reported on its own line:
   7 a missing picture ends the game with status 1 and a message naming the file, shown in
     SDL's message box on an X server with core fonts, and in the game's own window, read
     glyph by glyph, on one without them
+  8 with --max-fps 30 the frame rate never reads above the cap (one pass more fits into the
+    measured second, which runs from a pass to the first pass 1000 ms later)
 
 Nothing waits a time worked out from the game's speed: keys are held and the screen read
 until what is expected shows. --busy-loops N runs the game pinned to one core beside N
@@ -68,7 +70,8 @@ MESSAGE_LINE_HEIGHT = GLYPH_HEIGHT + 3
 FALLBACK_REASON = "message box could not be shown"
 
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick",
-         "convert": "imagemagick", "xprop": "x11-utils", "xwininfo": "x11-utils"}
+         "convert": "imagemagick", "xprop": "x11-utils", "xwininfo": "x11-utils",
+         "desktop-file-validate": "desktop-file-utils"}
 FILES = {"/usr/share/fonts/X11/misc/fonts.dir": "xfonts-base"}  # X core fonts
 
 FONT_SOURCE = Path(__file__).resolve().parents[2] / "src" / "pixels" / "font.cpp"
@@ -683,6 +686,32 @@ def check_close_request(executable, xdisplay):
     passed(6, "a close request from the window system ends the game with status 0")
 
 
+CAPPED_FPS = 30
+CAPPED_WATCH_SECONDS = 3  # the frame rate is read this long after it first shows
+
+
+def check_frame_cap(executable):
+    game = start([str(executable), "--max-fps", str(CAPPED_FPS)], cwd=executable.parent,
+                 stderr=subprocess.PIPE, text=True, preexec_fn=pinned_to_one_core)
+    check(wait_for(game_window), f"--max-fps {CAPPED_FPS}: no window appeared within "
+                                 f"{WAIT_SECONDS} seconds")
+    glyphs = font_glyphs()
+    first = wait_for(lambda: frame_rate_shown(glyphs))
+    check(first, f"--max-fps {CAPPED_FPS}: the top left never read \"FPS: \" and a number "
+                 "above 0")
+    readings = {first}
+    deadline = time.monotonic() + CAPPED_WATCH_SECONDS
+    while time.monotonic() < deadline:
+        readings.add(frame_rate_shown(glyphs) or first)
+    rates = sorted(int(text.split()[-1]) for text in readings)
+    check(rates[-1] <= CAPPED_FPS + 1,
+          f"--max-fps {CAPPED_FPS}: the frame rate read {rates}, above the cap")
+    run("xdotool", "key", "Escape")
+    status = exit_status_within(game, WAIT_SECONDS)
+    check(status == 0, f"--max-fps {CAPPED_FPS}: Escape ended the game with status {status}")
+    passed(8, f"with --max-fps {CAPPED_FPS} the frame rate read {rates}")
+
+
 def start_without_picture(executable, folder):
     """The game run from a copy of its folder that lacks BallMap.bmp."""
     copy = Path(folder) / executable.name
@@ -819,6 +848,7 @@ def main():
         xdisplay = XDisplay()
         attempt(check_playing, executable, xdisplay, options.keep_screenshot)
         attempt(check_close_request, executable, xdisplay)
+        attempt(check_frame_cap, executable)
         xdisplay.close()
         attempt(check_missing_picture, executable)
         # Only the server's built-in cursor and "fixed" fonts: SDL's message box needs more.

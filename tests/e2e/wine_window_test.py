@@ -11,6 +11,12 @@ The checks, each reported on its own line:
   4 the pointer left of centre turns the crosshair round the ball
   5 Escape, and a close request from the window system, end the game with status 0
   6 a missing picture shows a message box and ends the game with status 1
+  7 --help and --version, started from a console as Windows starts a GUI program (no
+    standard handles), print in that console; piped, they print to the pipe
+  8 --timedemo, --csv and --trace take file names in letters outside ASCII
+  9 without a display, where Wine makes no window and gives no error code, the game says
+    what it tried and that no reason was given, and ends with status 1 (run last: it ends
+    the prefix's processes first)
 
 Wine runs in a prefix of its own, made at the start and removed at the end together with
 every Wine process that ran in it. Nothing waits a time worked out from the game's speed.
@@ -18,6 +24,7 @@ every Wine process that ran in it. Nothing waits a time worked out from the game
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -167,6 +174,93 @@ def check_missing_picture(loader, executable):
                   f"{errors.strip()}")
 
 
+def console_output(loader, executable, *arguments):
+    """What the game prints in a console, started by `start /wait` as Windows starts a GUI
+    program from one: without standard handles of its own. The console is Wine's, on a
+    pseudo-terminal. Returns (exit status, the text shown)."""
+    leader, follower = os.openpty()
+    try:
+        game = shared.start([loader, "start", "/wait", "/unix", str(executable), *arguments],
+                            env=wine_environment, stdin=follower, stdout=follower,
+                            stderr=follower)
+        os.close(follower)
+        status = shared.exit_status_within(game, WINE_START_SECONDS)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(leader, 4096)
+            except OSError:  # the terminal closed with its last writer
+                break
+            if not chunk:
+                break
+            shown += chunk
+    finally:
+        os.close(leader)
+    # Wine's console draws with terminal escapes, spaces as moves of the cursor to the right;
+    # the text is what is left.
+    text = re.sub(r"\x1b\[(\d*)C", lambda move: " " * int(move.group(1) or 1),
+                  shown.decode(errors="replace"))
+    text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text)
+    return status, text.replace("\r", "")
+
+
+def check_console(loader, executable):
+    status, help_text = console_output(loader, executable, "--help")
+    check(status == 0, f"--help in a console ended with status {status}")
+    check("Usage: quorvel" in help_text and "--max-fps" in help_text,
+          f"--help printed nothing like the options in the console: {help_text[:200]!r}")
+    status, version = console_output(loader, executable, "--version")
+    check(status == 0 and re.fullmatch(r"\s*\d+\.\d+\.\d+\s*", version),
+          f"--version in a console gave status {status} and printed {version!r}")
+    piped = subprocess.run([loader, str(executable), "--version"], env=wine_environment,
+                           capture_output=True, timeout=WINE_START_SECONDS)
+    check(re.fullmatch(rb"\d+\.\d+\.\d+\n", piped.stdout),
+          f"--version into a pipe printed {piped.stdout!r}")
+    passed(7, f"--help and --version print in the console that started the game "
+              f"(version {version.strip()}) and into a pipe")
+
+
+def check_non_ascii_names(loader, executable):
+    passes = 40
+    with tempfile.TemporaryDirectory(prefix="quorvel-ünïcode ") as folder:
+        folder = Path(folder)
+        script, csv, trace = "démo ü.txt", "tëmps ø.csv", "träce ß.txt"
+        (folder / script).write_text(f"size 640 480\nstart\nkey down 69\nframes {passes}\n",
+                                     encoding="utf-8")
+        game = shared.start([loader, str(executable), "--timedemo", script, "--csv", csv,
+                             "--trace", trace], cwd=folder, env=wine_environment,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        status = shared.exit_status_within(game, WINE_START_SECONDS)
+        out, errors = game.communicate()
+        check(status == 0, f"the timed demo {script!r} ended with status {status}: "
+                           f"{errors.decode(errors='replace').strip()}")
+        summary = out.decode("utf-8")
+        check(f"timedemo {script}: {passes} passes" in summary,
+              f"the summary does not name {script!r} with {passes} passes: {summary!r}")
+        for name, lines in ((csv, passes + 1), (trace, passes)):
+            check((folder / name).exists(), f"no file {name!r} was written")
+            written = (folder / name).read_bytes().count(b"\n")
+            check(written == lines, f"{name!r} holds {written} lines, not {lines}")
+    passed(8, f"--timedemo {script!r} --csv {csv!r} --trace {trace!r}: read and written")
+
+
+def check_no_display(loader, executable):
+    # A prefix whose desktop runs on a display lends it to the game; without one running,
+    # the game's window has nowhere to go.
+    end_prefix(loader)
+    environment = {name: value for name, value in wine_environment.items() if name != "DISPLAY"}
+    game = shared.start([loader, str(executable)], cwd=executable.parent, env=environment,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    status = shared.exit_status_within(game, WINE_START_SECONDS)
+    errors = game.stderr.read().strip()
+    check(status == 1, f"without a display the game ended with status {status}: {errors!r}")
+    check("cannot create a borderless window" in errors and "no reason" in errors and
+          "success" not in errors.lower(),
+          f"without a display the game's report does not say what it tried and that no "
+          f"reason was given: {errors!r}")
+    passed(9, f"without a display: {errors}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -190,6 +284,9 @@ def main():
             shared.attempt(check_playing, loader, executable, xdisplay)
             shared.attempt(check_close_request, loader, executable, xdisplay)
             shared.attempt(check_missing_picture, loader, executable)
+            shared.attempt(check_console, loader, executable)
+            shared.attempt(check_non_ascii_names, loader, executable)
+            shared.attempt(check_no_display, loader, executable)
         finally:
             xdisplay.close()
     except CheckFailed as failure:

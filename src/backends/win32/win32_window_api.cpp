@@ -38,9 +38,13 @@ std::string Utf8Of(const std::wstring& wide) {
   return utf8;
 }
 
-// What failed and Windows' own words for why.
-std::string Failure(const char* what) {
+// What failed and Windows' own words for why. Error 0 reads "The operation completed
+// successfully", which must never stand as the reason for a failure.
+std::string Failure(const std::string& what) {
   const DWORD error = GetLastError();
+  if (error == ERROR_SUCCESS) {
+    return what + ": the system gave no reason";
+  }
   wchar_t* text = nullptr;
   FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -50,7 +54,7 @@ std::string Failure(const char* what) {
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
     reason.pop_back();
   }
-  return std::string(what) + ": " + reason;
+  return what + ": " + reason;
 }
 
 void Queue(const WindowMessage& message) {
@@ -213,7 +217,10 @@ std::string OpenWindow(const std::string& caption, ImageSource source) {
                                      work.left, work.top, work.right - work.left,
                                      work.bottom - work.top, nullptr, nullptr, instance, nullptr));
   if (!state.window) {
-    return Failure("cannot create the window");
+    return Failure(
+        "cannot create a borderless window of " + std::to_string(work.right - work.left) + " x " +
+        std::to_string(work.bottom - work.top) + " pixels at (" + std::to_string(work.left) + ", " +
+        std::to_string(work.top) + "), the primary monitor's work area");
   }
   state.dc = GetDC(state.window.get());
   ShowWindow(state.window.get(), SW_SHOWMAXIMIZED);

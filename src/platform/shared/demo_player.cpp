@@ -43,7 +43,7 @@ DemoPlayer::DemoPlayer(DemoSchedule schedule, std::string name, const std::strin
       height_(schedule_.startHeight) {
   if (!csvPath.empty()) {
     // Binary: the same bytes on every system.
-    csv_.reset(std::fopen(csvPath.c_str(), "wb"));
+    csv_ = OpenFile(csvPath, "wb");
     if (!csv_) {
       throw std::runtime_error("cannot write the pass times \"" + csvPath +
                                "\": " + std::strerror(errno));

@@ -4,6 +4,7 @@
 
 #include "backend.h"
 #include "dispatch.h"
+#include "frame_limit.h"
 #include "platform.h"
 #include "raster.h"
 #include "window.h"
@@ -69,5 +70,6 @@ std::int32_t PictureBox::hDC() const {
 
 void PictureBox::Refresh() const {
   RunPassHook();
+  WaitForFrameSlot();
   PresentDrawingArea();
 }

@@ -32,7 +32,7 @@ std::int32_t WholeSize(float size) {
 }  // namespace
 
 SessionRecorder::SessionRecorder(const std::string& path) : path_(path) {
-  file_.reset(std::fopen(path.c_str(), "wb"));
+  file_ = OpenFile(path, "wb");
   if (!file_) {
     throw std::runtime_error("cannot write the recording \"" + path +
                              "\": " + std::strerror(errno));
