@@ -10,6 +10,7 @@
 #include "demo_schedule.h"
 #include "exit_status.h"
 #include "files.h"
+#include "frmMain.h"
 #include "replay_script.h"
 #include "session.h"
 #include "trace.h"
@@ -55,5 +56,7 @@ int main() {
     quorvel_show_fatal(error.what());
     return ExitUsage;
   }
+  // The browser runs the main loop a pass at a time, through the game's own split of Form_Load.
+  SetGameSteps(StartUp, MainLoopPass);
   return RunProgram();
 }

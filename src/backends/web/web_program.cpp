@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "backend.h"
-#include "frmMain.h"
 #include "platform.h"
 #include "session.h"
 #include "web_events.h"
@@ -30,6 +29,8 @@ struct Failed {};
 
 // The page's wishes, from its address.
 struct Run {
+  void (*startUp)() = nullptr;
+  void (*mainLoopPass)() = nullptr;
   bool unpaced = false;
   std::vector<std::pair<std::string, std::string>> offers;  // path, name
 };
@@ -62,7 +63,7 @@ void Stop() {
 
 void RunPass() {
   try {
-    MainLoopPass();
+    run.mainLoopPass();
   } catch (const Ended&) {
     Finish();
   } catch (const Failed&) {
@@ -71,6 +72,11 @@ void RunPass() {
 }
 
 }  // namespace
+
+void SetGameSteps(void (*startUp)(), void (*mainLoopPass)()) {
+  run.startUp = startUp;
+  run.mainLoopPass = mainLoopPass;
+}
 
 void RunUnpaced() {
   run.unpaced = true;
@@ -82,8 +88,11 @@ void OfferWhenEnded(const std::string& path, const std::string& name) {
 
 int RunProgram() {
   try {
+    if (run.startUp == nullptr || run.mainLoopPass == nullptr) {
+      ReportFatalError("The page's program gave the backend no game to run.");
+    }
     ListenToThePage();
-    StartUp();
+    run.startUp();
   } catch (const Ended&) {
     Finish();
     return EXIT_SUCCESS;

@@ -4,6 +4,11 @@
 
 #include <string>
 
+// The two halves of Form_Load, which the program hands over: start-up, run once, and one pass
+// of the main loop, run once an animation frame. The browser cannot run a loop that never
+// returns, so this backend runs the loop itself.
+void SetGameSteps(void (*startUp)(), void (*mainLoopPass)());
+
 // Passes follow one another as fast as the browser allows, not once an animation frame: a
 // timed demo.
 void RunUnpaced();
