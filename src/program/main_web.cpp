@@ -3,6 +3,7 @@
 // browser backend, which raises start-up and then runs the main loop a pass at a time.
 #include <cstdio>
 #include <exception>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +32,15 @@ void SetUpSession(const PageRequest& request) {
   if (!request.timedemo.empty()) {
     const std::string file = *ShippedDemoFile(request.timedemo);
     session::PlayDemo(ScheduleScript(ParseScriptFile(file)), request.timedemo, {});
+    RunUnpaced();
+  }
+  if (!request.demoFile.empty()) {
+    std::istringstream text(PickedDemoText());
+    try {
+      session::PlayDemo(ScheduleScript(ParseScript(text)), request.demoFile, {});
+    } catch (const ScriptError& error) {
+      throw std::runtime_error("The demo file \"" + request.demoFile + "\": " + error.what());
+    }
     RunUnpaced();
   }
   if (request.record) {

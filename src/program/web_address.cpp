@@ -47,6 +47,17 @@ std::optional<std::string> ShippedDemoFile(const std::string& name) {
   return file;
 }
 
+std::string PickedDemoText() {
+  const std::int32_t length = quorvel_picked_demo(nullptr, 0);
+  if (length < 0) {
+    throw std::runtime_error("No demo file was picked in this tab: pick one from the page.");
+  }
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  quorvel_picked_demo(text.data(), static_cast<std::int32_t>(text.size()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
 PageRequest ReadPageRequest() {
   PageRequest request;
   if (const auto timedemo = QueryValue("timedemo")) {
@@ -54,6 +65,12 @@ PageRequest ReadPageRequest() {
       throw std::runtime_error("There is no shipped demo named \"" + *timedemo + "\".");
     }
     request.timedemo = *timedemo;
+  }
+  if (const auto demoFile = QueryValue("demofile")) {
+    if (!request.timedemo.empty()) {
+      throw std::runtime_error("The address asks for two demos: a shipped one and a file.");
+    }
+    request.demoFile = demoFile->empty() ? "demo file" : *demoFile;
   }
   request.record = QueryValue("record").has_value();
   request.trace = QueryValue("trace").has_value();

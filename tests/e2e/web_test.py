@@ -16,6 +16,8 @@ quorvel-replay.js (run with NODE). The checks, each reported on its own line:
     and the native replay of the recording gives the page's own trace, pass for pass
   7 ?timedemo=tour plays the shipped demo to its end, shows its summary on the page and in
     the console, and its trace is quorvel-replay's of demos/tour.txt, pass for pass
+  7b a demo file the page does not ship, picked with the page's file control after Escape,
+    plays likewise to quorvel-replay's trace of it
   8 a missing picture shows the page's message naming it, and the game does not start
 
 Nothing waits a time worked out from the game's speed: the canvas is read until what is
@@ -32,7 +34,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from chromium import WAIT_SECONDS, Browser, Site, wait_for  # noqa: E402
+from chromium import WAIT_SECONDS, Browser, BrowserError, Site, wait_for  # noqa: E402
 from demo_test import SUMMARY, bmp_rgb, check_replay_of_session, without_fps  # noqa: E402
 from window_test import (STRIP_ROWS, CheckFailed, backdrop_shifts, check,  # noqa: E402
                          check_crosshair_at, font_glyphs, read_text, white_pixels_near)
@@ -225,25 +227,56 @@ def check_record_and_replay(browser, site, tool, node, folder):
     return len(traced)
 
 
-def check_timedemo(browser, site, tool, node, folder, demo):
-    page = open_game(browser, site, "?timedemo=tour&trace")
-    check(wait_for(lambda: state(page) == "ended", 120), "the timed demo did not end")
+def check_demo_played(page, name, script, tool, node, folder):
+    """The page has played `script` as a timed demo labelled `name`, with ?trace: its summary
+    is on the page and in the console, and its trace is quorvel-replay's."""
     summary = page.evaluate("quorvelPage.summary")
     message = page.evaluate("document.getElementById('message-text').textContent")
     logged = [text for kind, text in page.console if text.startswith("timedemo ")]
     trace = page.evaluate("quorvelPage.files['quorvel-trace.txt']").splitlines()
     page.close()
-    check(SUMMARY.match(summary) and summary.startswith("timedemo tour: "),
+    check(SUMMARY.match(summary) and summary.startswith(f"timedemo {name}: "),
           f"no summary of the demo: {summary!r}")
     check(summary in message, f"the page does not show the summary: {message!r}")
-    check(logged == [summary], f"the console has {logged}, not the summary")
-    replayed = replay(tool, node, demo, folder).splitlines()
+    check(logged[-1:] == [summary], f"the console has {logged}, not the summary")
+    replayed = replay(tool, node, script, folder).splitlines()
     check(int(SUMMARY.match(summary).group(1)) == len(trace),
           f"the summary counts other than the {len(trace)} passes traced")
     check(len(replayed) >= len(trace) and all(
         without_fps(ours) == without_fps(theirs) for ours, theirs in zip(trace, replayed)),
-        "the page's trace of the tour is not quorvel-replay's")
+        f"the page's trace of {name} is not quorvel-replay's")
     return summary
+
+
+def check_timedemo(browser, site, tool, node, folder, demo):
+    page = open_game(browser, site, "?timedemo=tour&trace")
+    check(wait_for(lambda: state(page) == "ended", 120), "the timed demo did not end")
+    return check_demo_played(page, "tour", demo, tool, node, folder)
+
+
+def settled_state(page):
+    """The game's state, or None while the tab is between two documents."""
+    try:
+        return state(page)
+    except BrowserError:
+        return None
+
+
+def check_picked_demo(browser, site, tool, node, folder, script):
+    """A demo the page does not ship, as a session recorded on another system would be, picked
+    with the page's file control once the game has ended, plays to quorvel-replay's trace."""
+    picked = folder / "a session from elsewhere.txt"
+    shutil.copyfile(script, picked)
+    page = open_game(browser, site, "?trace")
+    key(page, "Escape", True)
+    check(wait_for(lambda: state(page) == "ended"), "Escape did not end the game")
+    document = page.send("DOM.getDocument")
+    picker = page.send("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#pick")
+    page.send("DOM.setFileInputFiles", nodeId=picker["nodeId"], files=[str(picked)])
+    check(wait_for(lambda: settled_state(page) == "ended"
+                   and "demofile" in page.evaluate("location.search"), 120),
+          f"the picked demo did not play to its end: {settled_state(page)}")
+    return check_demo_played(page, picked.name, picked, tool, node, folder)
 
 
 def check_missing_picture(browser, site_folder, folder):
@@ -276,6 +309,7 @@ def main():
     site_folder = Path(options.site).resolve()
     tool = str(Path(options.replay).resolve())
     demo = Path(__file__).resolve().parents[2] / "demos" / "tour.txt"
+    elsewhere = Path(__file__).resolve().parents[1] / "replay" / "heading45.script"
     glyphs = font_glyphs()
     with tempfile.TemporaryDirectory(prefix="quorvel-web-") as temporary, \
             Site(site_folder) as site, Browser() as browser:
@@ -293,6 +327,8 @@ def main():
         passes = check_record_and_replay(browser, site, tool, options.node, folder)
         print(f"6 a recorded session of {passes} passes replays to the page's trace")
         print(f"7 {check_timedemo(browser, site, tool, options.node, folder, demo)}")
+        picked = check_picked_demo(browser, site, tool, options.node, folder, elsewhere)
+        print(f"7b {picked}")
         check_missing_picture(browser, site_folder, folder)
         print("8 a missing picture is named on the page and in the console")
 

@@ -46,6 +46,17 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(value, out, size);
     return lengthBytesUTF8(value);
   },
+  quorvel_picked_demo: function (out, size) {
+    const text = window.sessionStorage.getItem("quorvel-demo");
+    if (text === null) {
+      return -1;
+    }
+    const bytes = lengthBytesUTF8(text);
+    if (bytes + 1 <= size) {
+      stringToUTF8(text, out, size);
+    }
+    return bytes;
+  },
   quorvel_show_fatal: function (message) {
     Module.quorvelShowFatal(UTF8ToString(message));
   },

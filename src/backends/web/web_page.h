@@ -18,6 +18,11 @@ void quorvel_put_frame(const std::uint8_t* rgba, std::int32_t width, std::int32_
 // it does not fit.
 std::int32_t quorvel_query_value(const char* name, char* out, std::int32_t size);
 
+// The demo file the person picked on the page, kept in the tab's storage: written into `out`
+// when it fits `size` bytes with the final NUL; returns its length in bytes either way, or -1
+// when no file was picked.
+std::int32_t quorvel_picked_demo(char* out, std::int32_t size);
+
 // The page says the game cannot start, and why, over the canvas and in the console.
 void quorvel_show_fatal(const char* message);
 

@@ -16,15 +16,54 @@ const quorvelPage = {
   const text = document.getElementById("message-text");
   const files = document.getElementById("message-files");
   const again = document.getElementById("again");
+  const pick = document.getElementById("pick-label");
 
   function show(message, canStartAgain) {
     text.textContent = message;
     again.hidden = !canStartAgain;
+    pick.hidden = !canStartAgain;
     box.hidden = false;
   }
 
   again.addEventListener("click", function () {
     window.location.reload();
+  });
+
+  // A demo file of the person's own (a session recorded by the game anywhere) is kept in the
+  // tab's storage and played by the page loaded again with ?demofile=NAME; NAME only labels
+  // the run. Dropping a file on the page does the same.
+  const mostDemoBytes = 4 * 1024 * 1024;
+  function playDemoFile(file) {
+    if (file.size > mostDemoBytes) {
+      show("The demo file \"" + file.name + "\" is too large to play here.", true);
+      return;
+    }
+    file.text().then(function (contents) {
+      try {
+        window.sessionStorage.setItem("quorvel-demo", contents);
+      } catch (error) {
+        show("The demo file \"" + file.name + "\" cannot be kept for the page: " + error, true);
+        return;
+      }
+      const query = new URLSearchParams(window.location.search);
+      query.delete("timedemo");
+      query.set("demofile", file.name.slice(0, 64));
+      window.location.search = query.toString();
+    });
+  }
+  document.getElementById("pick").addEventListener("change", function (event) {
+    if (event.target.files.length > 0) {
+      playDemoFile(event.target.files[0]);
+    }
+  });
+  document.addEventListener("dragover", function (event) {
+    event.preventDefault();
+  });
+  document.addEventListener("drop", function (event) {
+    event.preventDefault();
+    if (event.dataTransfer.files.length > 0) {
+      playDemoFile(event.dataTransfer.files[0]);
+    }
   });
 
   // The browser's own key (F11) works too; this is a way no game key triggers.
