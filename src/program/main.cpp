@@ -1,10 +1,6 @@
 // The game's entry point: reads the command line, sets up a frame-rate cap, a recording or a
 // timed demo, and starts the backend, which raises Form_Load.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,7 +9,6 @@
 #include "command_line.h"
 #include "demo_schedule.h"
 #include "exit_status.h"
-#include "files.h"
 #include "frame_limit.h"
 #include "program_arguments.h"
 #include "session.h"
@@ -21,10 +16,6 @@
 #include "trace.h"
 
 namespace {
-
-// Open for the whole process; the C library flushes it when the process ends. Binary, so its
-// lines end in "\n" on every system, as quorvel-replay prints them.
-FileHandle traceFile;
 
 void SetUpSession(const CommandLine& options) {
   if (!options.timedemo.empty()) {
@@ -36,12 +27,7 @@ void SetUpSession(const CommandLine& options) {
     session::Record(options.record);
   }
   if (!options.trace.empty()) {
-    traceFile = OpenFile(options.trace, "wb");
-    if (!traceFile) {
-      throw std::runtime_error("cannot write the trace \"" + options.trace +
-                               "\": " + std::strerror(errno));
-    }
-    TraceSession(traceFile.get());
+    TraceSessionToFile(options.trace);
   }
 }
 

@@ -1,7 +1,6 @@
 // The web page's entry point: reads the page's address (web_address.h) where the desktop
 // game reads its command line, sets up a timed demo, a recording or a trace, and starts the
 // browser backend, which raises start-up and then runs the main loop a pass at a time.
-#include <cstdio>
 #include <exception>
 #include <sstream>
 #include <stdexcept>
@@ -10,7 +9,6 @@
 #include "backend.h"
 #include "demo_schedule.h"
 #include "exit_status.h"
-#include "files.h"
 #include "frmMain.h"
 #include "replay_script.h"
 #include "session.h"
@@ -24,9 +22,6 @@ namespace {
 // The files the page offers when the game ends, in the module's own file system.
 constexpr const char* SessionFile = "/quorvel-session.txt";
 constexpr const char* TraceFile = "/quorvel-trace.txt";
-
-// Open for the whole run; the backend flushes it before it offers it.
-FileHandle traceFile;
 
 void SetUpSession(const PageRequest& request) {
   if (!request.timedemo.empty()) {
@@ -48,11 +43,7 @@ void SetUpSession(const PageRequest& request) {
     OfferWhenEnded(SessionFile, "quorvel-session.txt");
   }
   if (request.trace) {
-    traceFile.reset(std::fopen(TraceFile, "wb"));
-    if (!traceFile) {
-      throw std::runtime_error(std::string("Cannot write the trace \"") + TraceFile + "\".");
-    }
-    TraceSession(traceFile.get());
+    TraceSessionToFile(TraceFile);
     OfferWhenEnded(TraceFile, "quorvel-trace.txt");
   }
 }

@@ -1,5 +1,10 @@
 #include "trace.h"
 
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "files.h"
 #include "session.h"
 #include "subMain.h"
 
@@ -27,6 +32,15 @@ void PrintTraceLine(std::FILE* out, std::int64_t pass, const typPlayer& p, std::
   std::fprintf(out, "frame %lld %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d %d %d %d %d %d\n",
                static_cast<long long>(pass), p.X, p.Y, p.SpeedX, p.SpeedY, p.TargetX, p.TargetY,
                p.AimX, p.AimY, p.Heading, p.Direction, p.Moving, p.TextureX, p.TextureY, fps);
+}
+
+void TraceSessionToFile(const std::string& path) {
+  static FileHandle file;
+  file = OpenFile(path, "wb");
+  if (!file) {
+    throw std::runtime_error("cannot write the trace \"" + path + "\": " + std::strerror(errno));
+  }
+  TraceSession(file.get());
 }
 
 void TraceSession(std::FILE* out) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "subPlayers.h"
 
@@ -15,3 +16,8 @@ void PrintTraceLine(std::FILE* out, std::int64_t pass, const typPlayer& player, 
 // complete, read at the next pass's frame: the pass in which the program ends has no line,
 // as in quorvel-replay.
 void TraceSession(std::FILE* out);
+
+// The same into the file at `path` (UTF-8), opened in binary so that its lines end in "\n" on
+// every system, and kept open for the rest of the process, whose end flushes it. Throws
+// std::runtime_error naming the file and the reason when it cannot be written.
+void TraceSessionToFile(const std::string& path);
