@@ -44,6 +44,14 @@ TEST(WebKeys, ModifiersGiveTheirBits) {
   EXPECT_EQ(ShiftStateOf(true, true, true), 7);
 }
 
+TEST(WebKeys, ButtonsGiveTheirBits) {
+  EXPECT_EQ(ButtonStateOf(0), 0);
+  EXPECT_EQ(ButtonStateOf(1), 1);   // primary: left
+  EXPECT_EQ(ButtonStateOf(2), 2);   // secondary: right
+  EXPECT_EQ(ButtonStateOf(4), 4);   // auxiliary: middle
+  EXPECT_EQ(ButtonStateOf(31), 7);  // back and forward carry nothing
+}
+
 TEST(WebKeys, OnlyTheGamesKeysAreKeptFromTheBrowser) {
   for (const std::int16_t key : {27, 37, 38, 39, 40, 68, 69, 70, 83}) {
     EXPECT_TRUE(IsGameKey(key)) << key;

@@ -75,7 +75,7 @@ EM_BOOL OnMouseMove(int /*eventType*/, const EmscriptenMouseEvent* mouse, void* 
   queue.Push({.kind = Queued::Kind::Pointer,
               .event = {.kind = Event::Kind::MouseMove,
                         .shift = ShiftStateOf(mouse->shiftKey, mouse->ctrlKey, mouse->altKey),
-                        .button = static_cast<std::int16_t>(mouse->buttons & 7),
+                        .button = ButtonStateOf(mouse->buttons),
                         .x = static_cast<float>(mouse->targetX),
                         .y = static_cast<float>(mouse->targetY)}});
   return EM_FALSE;

@@ -104,6 +104,12 @@ std::int16_t ShiftStateOf(bool shift, bool ctrl, bool alt) {
                                    (alt ? modifiers::Alt : 0));
 }
 
+std::int16_t ButtonStateOf(unsigned short pressed) {
+  return static_cast<std::int16_t>(((pressed & 1) != 0 ? buttons::Left : 0) |
+                                   ((pressed & 2) != 0 ? buttons::Right : 0) |
+                                   ((pressed & 4) != 0 ? buttons::Middle : 0));
+}
+
 bool IsGameKey(std::int16_t keyCode) {
   return std::find(GameKeys.begin(), GameKeys.end(), keyCode) != GameKeys.end();
 }

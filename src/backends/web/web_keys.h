@@ -11,6 +11,10 @@ std::int16_t VirtualKeyOfCode(std::string_view code);
 // The modifier bits of an event (keys.h).
 std::int16_t ShiftStateOf(bool shift, bool ctrl, bool alt);
 
+// The button bits of an event (keys.h) from MouseEvent.buttons (1 primary, 2 secondary,
+// 4 auxiliary, 8 and 16 the back and forward buttons, which events do not carry).
+std::int16_t ButtonStateOf(unsigned short pressed);
+
 // Whether the game answers to the key: the browser's own action for it (scrolling the page
 // with the arrows, say) is kept back.
 bool IsGameKey(std::int16_t keyCode);
