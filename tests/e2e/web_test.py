@@ -233,8 +233,10 @@ def check_demo_played(page, name, script, tool, node, folder):
     summary = page.evaluate("quorvelPage.summary")
     message = page.evaluate("document.getElementById('message-text').textContent")
     logged = [text for kind, text in page.console if text.startswith("timedemo ")]
-    trace = page.evaluate("quorvelPage.files['quorvel-trace.txt']").splitlines()
+    trace = page.evaluate("quorvelPage.files['quorvel-trace.txt']")
     page.close()
+    check(trace is not None, f"the page offers no trace of {name}")
+    trace = trace.splitlines()
     check(SUMMARY.match(summary) and summary.startswith(f"timedemo {name}: "),
           f"no summary of the demo: {summary!r}")
     check(summary in message, f"the page does not show the summary: {message!r}")
@@ -255,9 +257,11 @@ def check_timedemo(browser, site, tool, node, folder, demo):
 
 
 def settled_state(page):
-    """The game's state, or None while the tab is between two documents."""
+    """The game's state and the page's query, read in one evaluation so that both come from
+    the same document; None while the tab is between two documents."""
     try:
-        return state(page)
+        return page.evaluate("[window.quorvelPage ? quorvelPage.state : 'loading', "
+                             "location.search]")
     except BrowserError:
         return None
 
@@ -273,8 +277,12 @@ def check_picked_demo(browser, site, tool, node, folder, script):
     document = page.send("DOM.getDocument")
     picker = page.send("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#pick")
     page.send("DOM.setFileInputFiles", nodeId=picker["nodeId"], files=[str(picked)])
-    check(wait_for(lambda: settled_state(page) == "ended"
-                   and "demofile" in page.evaluate("location.search"), 120),
+    # The old document stays "ended" until the new one is in: only the state of the document
+    # whose address names the demo counts.
+    def demo_ended():
+        settled = settled_state(page)
+        return settled is not None and settled[0] == "ended" and "demofile" in settled[1]
+    check(wait_for(demo_ended, 120),
           f"the picked demo did not play to its end: {settled_state(page)}")
     return check_demo_played(page, picked.name, picked, tool, node, folder)
 
