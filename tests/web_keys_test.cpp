@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "keys.h"
 #include "web_keys.h"
 
 namespace {
@@ -37,11 +38,11 @@ TEST(WebKeys, UnknownCodesGiveNoKey) {
 }
 
 TEST(WebKeys, ModifiersGiveTheirBits) {
-  EXPECT_EQ(ShiftStateOf(false, false, false), 0);
-  EXPECT_EQ(ShiftStateOf(true, false, false), 1);
-  EXPECT_EQ(ShiftStateOf(false, true, false), 2);
-  EXPECT_EQ(ShiftStateOf(false, false, true), 4);
-  EXPECT_EQ(ShiftStateOf(true, true, true), 7);
+  EXPECT_EQ(modifiers::Of(false, false, false), 0);
+  EXPECT_EQ(modifiers::Of(true, false, false), 1);
+  EXPECT_EQ(modifiers::Of(false, true, false), 2);
+  EXPECT_EQ(modifiers::Of(false, false, true), 4);
+  EXPECT_EQ(modifiers::Of(true, true, true), 7);
 }
 
 TEST(WebKeys, ButtonsGiveTheirBits) {

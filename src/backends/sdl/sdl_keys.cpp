@@ -87,29 +87,11 @@ std::int16_t VirtualKeyOf(SDL_Scancode scancode) {
 }
 
 std::int16_t ShiftStateOf(Uint16 modifiers) {
-  std::int16_t shift = 0;
-  if (modifiers & KMOD_SHIFT) {
-    shift |= modifiers::Shift;
-  }
-  if (modifiers & KMOD_CTRL) {
-    shift |= modifiers::Ctrl;
-  }
-  if (modifiers & KMOD_ALT) {
-    shift |= modifiers::Alt;
-  }
-  return shift;
+  return modifiers::Of((modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_CTRL) != 0,
+                       (modifiers & KMOD_ALT) != 0);
 }
 
 std::int16_t ButtonStateOf(Uint32 buttons) {
-  std::int16_t button = 0;
-  if (buttons & SDL_BUTTON_LMASK) {
-    button |= buttons::Left;
-  }
-  if (buttons & SDL_BUTTON_RMASK) {
-    button |= buttons::Right;
-  }
-  if (buttons & SDL_BUTTON_MMASK) {
-    button |= buttons::Middle;
-  }
-  return button;
+  return buttons::Of((buttons & SDL_BUTTON_LMASK) != 0, (buttons & SDL_BUTTON_RMASK) != 0,
+                     (buttons & SDL_BUTTON_MMASK) != 0);
 }

@@ -8,6 +8,7 @@
 
 #include "backend.h"
 #include "dispatch.h"
+#include "keys.h"
 #include "web_keys.h"
 #include "window.h"
 
@@ -66,7 +67,7 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void* /*userDat
   queue.Push({.kind = Queued::Kind::Key,
               .event = {.kind = kind,
                         .keyCode = keyCode,
-                        .shift = ShiftStateOf(key->shiftKey, key->ctrlKey, key->altKey)}});
+                        .shift = modifiers::Of(key->shiftKey, key->ctrlKey, key->altKey)}});
   return IsGameKey(keyCode) ? EM_TRUE : EM_FALSE;
 }
 
@@ -74,7 +75,7 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void* /*userDat
 EM_BOOL OnMouseMove(int /*eventType*/, const EmscriptenMouseEvent* mouse, void* /*userData*/) {
   queue.Push({.kind = Queued::Kind::Pointer,
               .event = {.kind = Event::Kind::MouseMove,
-                        .shift = ShiftStateOf(mouse->shiftKey, mouse->ctrlKey, mouse->altKey),
+                        .shift = modifiers::Of(mouse->shiftKey, mouse->ctrlKey, mouse->altKey),
                         .button = ButtonStateOf(mouse->buttons),
                         .x = static_cast<float>(mouse->targetX),
                         .y = static_cast<float>(mouse->targetY)}});

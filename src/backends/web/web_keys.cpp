@@ -99,15 +99,8 @@ std::int16_t VirtualKeyOfCode(std::string_view code) {
   return 0;
 }
 
-std::int16_t ShiftStateOf(bool shift, bool ctrl, bool alt) {
-  return static_cast<std::int16_t>((shift ? modifiers::Shift : 0) | (ctrl ? modifiers::Ctrl : 0) |
-                                   (alt ? modifiers::Alt : 0));
-}
-
 std::int16_t ButtonStateOf(unsigned short pressed) {
-  return static_cast<std::int16_t>(((pressed & 1) != 0 ? buttons::Left : 0) |
-                                   ((pressed & 2) != 0 ? buttons::Right : 0) |
-                                   ((pressed & 4) != 0 ? buttons::Middle : 0));
+  return buttons::Of((pressed & 1) != 0, (pressed & 2) != 0, (pressed & 4) != 0);
 }
 
 bool IsGameKey(std::int16_t keyCode) {

@@ -8,9 +8,6 @@
 // 'E' whatever the layout, "ArrowUp" 38), or 0 for a key the program does not know.
 std::int16_t VirtualKeyOfCode(std::string_view code);
 
-// The modifier bits of an event (keys.h).
-std::int16_t ShiftStateOf(bool shift, bool ctrl, bool alt);
-
 // The button bits of an event (keys.h) from MouseEvent.buttons (1 primary, 2 secondary,
 // 4 auxiliary, 8 and 16 the back and forward buttons, which events do not carry).
 std::int16_t ButtonStateOf(unsigned short pressed);

@@ -63,17 +63,8 @@ void Queue(const WindowMessage& message) {
 
 // The modifier keys as they stood when the message was sent.
 std::int16_t ShiftState() {
-  std::int16_t shift = 0;
-  if (GetKeyState(VK_SHIFT) < 0) {
-    shift |= modifiers::Shift;
-  }
-  if (GetKeyState(VK_CONTROL) < 0) {
-    shift |= modifiers::Ctrl;
-  }
-  if (GetKeyState(VK_MENU) < 0) {
-    shift |= modifiers::Alt;
-  }
-  return shift;
+  return modifiers::Of(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
+                       GetKeyState(VK_MENU) < 0);
 }
 
 WindowMessage KeyMessage(WindowMessage::Kind kind, LPARAM lParam) {
@@ -84,16 +75,8 @@ WindowMessage KeyMessage(WindowMessage::Kind kind, LPARAM lParam) {
 }
 
 WindowMessage MouseMessage(WPARAM wParam, LPARAM lParam) {
-  std::int16_t button = 0;
-  if (wParam & MK_LBUTTON) {
-    button |= buttons::Left;
-  }
-  if (wParam & MK_RBUTTON) {
-    button |= buttons::Right;
-  }
-  if (wParam & MK_MBUTTON) {
-    button |= buttons::Middle;
-  }
+  const std::int16_t button = buttons::Of((wParam & MK_LBUTTON) != 0, (wParam & MK_RBUTTON) != 0,
+                                          (wParam & MK_MBUTTON) != 0);
   // Client coordinates are signed 16-bit halves of lParam.
   return {.kind = WindowMessage::Kind::MouseMove,
           .shift = ShiftState(),

@@ -58,6 +58,10 @@ inline constexpr std::int16_t Shift = 1;
 inline constexpr std::int16_t Ctrl = 2;
 inline constexpr std::int16_t Alt = 4;
 
+constexpr std::int16_t Of(bool shift, bool ctrl, bool alt) {
+  return static_cast<std::int16_t>((shift ? Shift : 0) | (ctrl ? Ctrl : 0) | (alt ? Alt : 0));
+}
+
 }  // namespace modifiers
 
 // The bits of Event::button.
@@ -66,5 +70,9 @@ namespace buttons {
 inline constexpr std::int16_t Left = 1;
 inline constexpr std::int16_t Right = 2;
 inline constexpr std::int16_t Middle = 4;
+
+constexpr std::int16_t Of(bool left, bool right, bool middle) {
+  return static_cast<std::int16_t>((left ? Left : 0) | (right ? Right : 0) | (middle ? Middle : 0));
+}
 
 }  // namespace buttons
