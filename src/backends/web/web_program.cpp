@@ -44,21 +44,20 @@ void OfferFile(const std::string& path, const std::string& name) {
   quorvel_offer_file(name.c_str(), text.str().c_str());
 }
 
-// The loop stops, every file the game wrote is complete and offered, and the page says so.
-void Finish() {
+void Stop() {
   emscripten_cancel_main_loop();
   StopListening();
+}
+
+// The loop stops, every file the game wrote is complete and offered, and the page says so.
+void Finish() {
+  Stop();
   ResetSession();  // closes the recording
   std::fflush(nullptr);
   for (const auto& [path, name] : run.offers) {
     OfferFile(path, name);
   }
   quorvel_show_ended();
-}
-
-void Stop() {
-  emscripten_cancel_main_loop();
-  StopListening();
 }
 
 void RunPass() {
