@@ -73,16 +73,21 @@ void CopyRows(const raster::ReadOnlyView& image, const SDL_Surface& screen, int 
   }
 }
 
-// The client area's size in pixels, after SDL's window surface, if in use, has been taken
-// again for it.
-std::pair<int, int> ClientSize() {
+std::pair<int, int> SizeInPixels() {
   int width = 0;
   int height = 0;
   SDL_GetWindowSizeInPixels(mainWindow.get(), &width, &height);
+  return {width, height};
+}
+
+// The client area's size in pixels, after SDL's window surface, if in use, has been taken
+// again for it.
+std::pair<int, int> ClientSize() {
+  const std::pair<int, int> size = SizeInPixels();
   if (!x11_present::IsOpen()) {
     WindowSurface();
   }
-  return {width, height};
+  return size;
 }
 
 // Through SDL's window surface: the image copied into it (converted, should its pixels be
@@ -140,9 +145,7 @@ void PresentDrawingArea() {
     return;
   }
   if (x11_present::IsOpen()) {
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSizeInPixels(mainWindow.get(), &width, &height);
+    const auto [width, height] = SizeInPixels();
     x11_present::Present(DrawingAreaSurface(), width, height);
   } else {
     PresentThroughSurface();
