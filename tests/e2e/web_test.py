@@ -36,13 +36,13 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from chromium import WAIT_SECONDS, Browser, BrowserError, Site, wait_for  # noqa: E402
 from demo_test import SUMMARY, bmp_rgb, check_replay_of_session, without_fps  # noqa: E402
-from window_test import (STRIP_ROWS, CheckFailed, backdrop_shifts, check,  # noqa: E402
-                         check_crosshair_at, font_glyphs, read_text, white_pixels_near)
+from window_test import (STILL_SECONDS, STRIP_ROWS, CheckFailed, backdrop_shifts,  # noqa: E402
+                         check, check_crosshair_at, font_glyphs, read_text, wait_until_still,
+                         white_pixels_near)
 
 WIDTH, HEIGHT = 1280, 1024  # the viewport, as window_test.py's screen
 SMALLER = (1000, 700)
 FPS_BOX = (96, 16)  # the frame-rate text's corner, left out of comparisons
-STILL_SECONDS = 0.3
 
 KEYS = {"E": ("KeyE", "e", 69), "S": ("KeyS", "s", 83), "Escape": ("Escape", "Escape", 27),
         "Up": ("ArrowUp", "ArrowUp", 38)}
@@ -87,20 +87,6 @@ def open_game(browser, site, query="", size=(WIDTH, HEIGHT)):
                    and page.evaluate("document.getElementById('canvas').width") > 0),
           f"the page{query} did not start the game: {state(page)}")
     return page
-
-
-def wait_until_still(page, what):
-    """The backdrop's rows once unchanged for STILL_SECONDS."""
-    last, since = strip(page), time.monotonic()
-    deadline = since + WAIT_SECONDS
-    while time.monotonic() < deadline:
-        now = strip(page)
-        if now != last:
-            last, since = now, time.monotonic()
-        elif time.monotonic() - since >= STILL_SECONDS:
-            return now
-        time.sleep(0.02)
-    raise CheckFailed(f"{what}: the backdrop never came to rest")
 
 
 def replay(tool, node, script, cwd):
@@ -173,7 +159,7 @@ def check_pointer_and_e(page):
     finally:
         key(page, "E", False)
     check(moved, "holding E did not scroll the backdrop")
-    wait_until_still(page, "E released")
+    wait_until_still(lambda: strip(page), "E released", WAIT_SECONDS)
 
 
 def check_escape_ends(page):
@@ -202,7 +188,7 @@ def check_record_and_replay(browser, site, tool, node, folder):
           "holding E did not scroll the backdrop")
     # The page loses the focus with E held: the game must hear E go up.
     page.evaluate("window.dispatchEvent(new FocusEvent('blur'))")
-    wait_until_still(page, "blur with E held")
+    wait_until_still(lambda: strip(page), "blur with E held", WAIT_SECONDS)
     page.send("Emulation.setDeviceMetricsOverride", width=SMALLER[0], height=SMALLER[1],
               deviceScaleFactor=1, mobile=False)
     check(wait_for(lambda: page.evaluate("document.getElementById('canvas').width")

@@ -530,27 +530,28 @@ def hold_e_from_the_wall(xdisplay, what):
             return
         print(f"# {what}: the screen was read too late; back to the wall to try again",
               flush=True)
-        wait_until_still(xdisplay, what)
+        wait_until_still(xdisplay.strip, what)
         point_at(CENTRE_X - 180, CENTRE_Y)
         shot_with_crosshair_at(CENTRE_X - AIM_DISTANCE, CENTRE_Y, f"{what}, turning back")
         hold_e_until(xdisplay, lambda now: True if now == start else None,
                      f"{what}, rolling back to the wall")
-        wait_until_still(xdisplay, f"{what}, rolling back to the wall")
+        wait_until_still(xdisplay.strip, f"{what}, rolling back to the wall")
         point_at(CENTRE_X, CENTRE_Y)
         shot_with_crosshair_at(CENTRE_X + AIM_DISTANCE, CENTRE_Y, f"{what}, facing right again")
     raise CheckFailed(f"{what}: three times the backdrop moved more than {MOST_SHIFT} px "
                       "between two readings")
 
 
-def wait_until_still(xdisplay, what):
-    """Waits until the backdrop's rows have stayed unchanged for STILL_SECONDS."""
-    last, since = xdisplay.strip(), time.monotonic()
-    deadline = since + WAIT_SECONDS
+def wait_until_still(read_strip, what, seconds=WAIT_SECONDS):
+    """Waits until the backdrop's rows, as read_strip() gives them, have stayed unchanged for
+    STILL_SECONDS."""
+    last, since = read_strip(), time.monotonic()
+    deadline = since + seconds
     while time.monotonic() - since < STILL_SECONDS:
         check(time.monotonic() < deadline,
-              f"{what}: the backdrop was still moving {WAIT_SECONDS} s after E was released")
+              f"{what}: the backdrop was still moving {seconds} s after E was released")
         time.sleep(0.02)
-        now = xdisplay.strip()
+        now = read_strip()
         if now != last:
             last, since = now, time.monotonic()
 
@@ -630,7 +631,7 @@ def check_playing(executable, xdisplay, keep_screenshot):
     passed(5, f"the top left reads {text!r}")
 
     hold_e_from_the_wall(xdisplay, "E held")
-    wait_until_still(xdisplay, "E held")
+    wait_until_still(xdisplay.strip, "E held")
     moved = Shot()
     shift = measured_shift(centred, moved, "E held")
     check(shift <= -CLEAR_SHIFT,
@@ -657,7 +658,7 @@ def check_playing(executable, xdisplay, keep_screenshot):
     # Back towards the left wall, which it left -shift pixels ago and which stays in view.
     hold_e_until(xdisplay, moved_at_least(xdisplay.strip(), CLEAR_SHIFT),
                  "E held, heading turned")
-    wait_until_still(xdisplay, "E held, heading turned")
+    wait_until_still(xdisplay.strip, "E held, heading turned")
     back_shift = measured_shift(turned, Shot(), "E held, heading turned")
     check(back_shift >= CLEAR_SHIFT,
           f"with the heading turned, E moved the backdrop by {back_shift} px; expected right "

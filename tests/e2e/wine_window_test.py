@@ -121,7 +121,7 @@ def check_playing(loader, executable, xdisplay):
     passed(2, f"the crosshair stands 100 px ahead of the centre; the top left reads {text!r}")
 
     shared.hold_e_from_the_wall(xdisplay, "E held")
-    shared.wait_until_still(xdisplay, "E held")
+    shared.wait_until_still(xdisplay.strip, "E held")
     moved = shared.Shot()
     shift = shared.measured_shift(centred, moved, "E held")
     check(shift <= -CLEAR_SHIFT,
