@@ -152,6 +152,7 @@ class Page:
         self.socket = _WebSocket(websocket_url)
         self.next_id = 0
         self.console = []  # (type, text) of every console message, in order
+        self.exceptions = []  # the text of every exception no script caught, in order
         self.send("Runtime.enable")
 
     def _note(self, message):
@@ -160,6 +161,9 @@ class Page:
             text = " ".join(str(arg.get("value", arg.get("description", "")))
                             for arg in parameters["args"])
             self.console.append((parameters["type"], text))
+        elif message.get("method") == "Runtime.exceptionThrown":
+            details = message["params"]["exceptionDetails"]
+            self.exceptions.append(details.get("exception", {}).get("description", details["text"]))
 
     def send(self, method, **parameters):
         self.next_id += 1
@@ -183,6 +187,12 @@ class Page:
     def key(self, code, key, key_code, down):
         self.send("Input.dispatchKeyEvent", type="rawKeyDown" if down else "keyUp",
                   code=code, key=key, windowsVirtualKeyCode=key_code)
+
+    def drop_files(self, paths, x, y):
+        """Drags files from outside the browser and drops them at (x, y)."""
+        data = {"items": [], "files": [str(path) for path in paths], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.send("Input.dispatchDragEvent", type=kind, x=x, y=y, data=data)
 
     def move_pointer(self, x, y):
         self.send("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)

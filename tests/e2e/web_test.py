@@ -19,6 +19,9 @@ quorvel-replay.js (run with NODE). The checks, each reported on its own line:
   7b a demo file the page does not ship, picked with the page's file control after Escape,
     plays likewise to quorvel-replay's trace of it
   8 a missing picture shows the page's message naming it, and the game does not start
+  9 demo files that cannot be scripts (random bytes dropped on the page; too large, empty,
+    or with a malformed line, picked in it) and ?timedemo= with a path are each named with
+    the reason, nothing uncaught reaches the console, and "Play again" starts a normal game
 
 Nothing waits a time worked out from the game's speed: the canvas is read until what is
 expected shows. The browser is ended by its id when the test ends, however it ends.
@@ -273,6 +276,82 @@ def check_picked_demo(browser, site, tool, node, folder, script):
     return check_demo_played(page, picked.name, picked, tool, node, folder)
 
 
+def pick_files(page, paths):
+    document = page.send("DOM.getDocument")
+    picker = page.send("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#pick")
+    page.send("DOM.setFileInputFiles", nodeId=picker["nodeId"], files=[str(p) for p in paths])
+
+
+def shown_message(page):
+    return page.evaluate("document.getElementById('message').hidden ? '' : "
+                         "document.getElementById('message').innerText")
+
+
+def check_plays_again(page, what):
+    """"Play again" starts a normal game: no demo in the address, none kept in the tab."""
+    page.evaluate("document.getElementById('again').click()")
+    def normal():
+        try:
+            return page.evaluate("[window.quorvelPage ? quorvelPage.state : 'loading', "
+                                 "location.search, sessionStorage.getItem('quorvel-demo')]")
+        except BrowserError:
+            return None
+    check(wait_for(lambda: (normal() or [None])[0] == "running"
+                   and page.evaluate("document.getElementById('canvas').width") > 0),
+          f"after {what}, \"Play again\" did not start a game: {normal()}")
+    settled = normal()
+    check("demofile" not in settled[1] and "timedemo" not in settled[1] and settled[2] is None,
+          f"after {what}, the game started again with a demo asked for or kept: {settled}")
+
+
+def check_bad_input(browser, site, folder):
+    """Files that cannot be demo scripts, dropped on the page or picked in it, and a timed demo
+    asked for by a path: each is named with its reason, nothing uncaught reaches the console,
+    and "Play again" then starts a normal game."""
+    random_bytes = bytes((i * 7919 + (i >> 3) * 104729) % 256 for i in range(5000))
+    cases = [  # file name, contents, how it comes, what the message says
+        ("random.bin", random_bytes, "drop", "is not a demo script: it is not text"),
+        ("huge.txt", b"frames 1\n" * (600 * 1024), "pick", "is too large to play here"),
+        ("empty.txt", b"", "pick", "is empty"),
+        ("typo.txt", b"start\nframes 2\nkey down nine\n", "pick", "line 3: "),
+    ]
+    for name, contents, way, reason in cases:
+        path = folder / name
+        path.write_bytes(contents)
+        page = open_game(browser, site)
+        if way == "drop":
+            page.drop_files([path], WIDTH // 2, HEIGHT // 2)
+        else:
+            pick_files(page, [path])
+        check(wait_for(lambda: reason in (settled_state(page) and shown_message(page) or "")),
+              f"{way} of {name}: no message with {reason!r}: {shown_message(page)!r}")
+        message = shown_message(page)
+        check(f'"{name}"' in message and "Play again" in message,
+              f"{way} of {name}: the message does not name the file or offer a game: {message!r}")
+        check_plays_again(page, name)
+        check(page.exceptions == [], f"{way} of {name}: uncaught: {page.exceptions}")
+        if way == "drop":
+            before = strip(page)
+            key(page, "E", True)
+            try:
+                check(wait_for(lambda: backdrop_shifts(before, strip(page)) != [0]),
+                      f"after {name}, holding E did not scroll the backdrop")
+            finally:
+                key(page, "E", False)
+        page.close()
+    page = browser.open(site.url("index.html?timedemo=../demos/tour"), WIDTH, HEIGHT)
+    check(wait_for(lambda: state(page) == "failed"), f"a path as ?timedemo=: {state(page)}")
+    message = shown_message(page)
+    fetched = page.evaluate("performance.getEntriesByType('resource').map(e => e.name)")
+    check("is not a demo's name" in message and "Play again" in message,
+          f"a path as ?timedemo= is not refused with a message: {message!r}")
+    check(not any("demos" in name or "tour" in name for name in fetched),
+          f"a path as ?timedemo= was fetched: {fetched}")
+    check_plays_again(page, "?timedemo=../demos/tour")
+    check(page.exceptions == [], f"?timedemo=../demos/tour: uncaught: {page.exceptions}")
+    page.close()
+
+
 def check_missing_picture(browser, site_folder, folder):
     # A copy of the site whose package leaves BallMap.bmp out under its own name.
     copy = folder / "site without BallMap"
@@ -325,6 +404,9 @@ def main():
         print(f"7b {picked}")
         check_missing_picture(browser, site_folder, folder)
         print("8 a missing picture is named on the page and in the console")
+        check_bad_input(browser, site, folder)
+        print("9 bad demo files and a path as ?timedemo= are named with their reasons; "
+              "\"Play again\" then plays")
 
 
 if __name__ == "__main__":

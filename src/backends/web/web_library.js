@@ -7,7 +7,7 @@ mergeInto(LibraryManager.library, {
   quorvel_viewport_height: function () {
     return window.innerHeight;
   },
-  quorvel_put_frame: function (rgba, width, height) {
+  quorvel_size_canvas: function (width, height) {
     const canvas = Module.canvas;
     if (canvas.width !== width) {
       canvas.width = width;
@@ -15,25 +15,28 @@ mergeInto(LibraryManager.library, {
     if (canvas.height !== height) {
       canvas.height = height;
     }
-    if (width === 0 || height === 0) {
+  },
+  quorvel_put_rows: function (rgba, width, bandRows, top, rows) {
+    if (width === 0 || rows === 0) {
       return;
     }
     if (!Module.quorvelContext) {
-      Module.quorvelContext = canvas.getContext("2d", { alpha: false });
+      Module.quorvelContext = Module.canvas.getContext("2d", { alpha: false });
     }
-    // An image over the module's own memory, made again only when the frame moves, changes
-    // size, or the memory grows (which replaces its buffer).
+    // An image over the module's own memory, made again only when the band moves, changes
+    // size, or the memory grows (which replaces its buffer). A shorter last band is put
+    // through the same image, cut to its rows.
     const cached = Module.quorvelImage;
     if (!cached || cached.rgba !== rgba || cached.image.width !== width ||
-        cached.image.height !== height || cached.buffer !== HEAPU8.buffer) {
-      const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+        cached.image.height !== bandRows || cached.buffer !== HEAPU8.buffer) {
+      const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * bandRows * 4);
       Module.quorvelImage = {
         rgba: rgba,
         buffer: HEAPU8.buffer,
-        image: new ImageData(bytes, width, height),
+        image: new ImageData(bytes, width, bandRows),
       };
     }
-    Module.quorvelContext.putImageData(Module.quorvelImage.image, 0, 0);
+    Module.quorvelContext.putImageData(Module.quorvelImage.image, 0, top, 0, 0, width, rows);
   },
   quorvel_query_value: function (name, out, size) {
     const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
@@ -59,6 +62,9 @@ mergeInto(LibraryManager.library, {
   },
   quorvel_show_fatal: function (message) {
     Module.quorvelShowFatal(UTF8ToString(message));
+  },
+  quorvel_show_refused: function (message) {
+    Module.quorvelShowRefused(UTF8ToString(message));
   },
   quorvel_offer_file: function (name, text) {
     Module.quorvelOfferFile(UTF8ToString(name), UTF8ToString(text));

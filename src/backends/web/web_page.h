@@ -10,8 +10,13 @@ extern "C" {
 std::int32_t quorvel_viewport_width();
 std::int32_t quorvel_viewport_height();
 
-// Sizes the canvas to `width` x `height` and puts RGBA pixels on it, row after row.
-void quorvel_put_frame(const std::uint8_t* rgba, std::int32_t width, std::int32_t height);
+// Sizes the canvas to `width` x `height` pixels.
+void quorvel_size_canvas(std::int32_t width, std::int32_t height);
+
+// Puts the first `rows` rows of a band of RGBA pixels, `width` x `bandRows`, on the canvas
+// from its row `top` down.
+void quorvel_put_rows(const std::uint8_t* rgba, std::int32_t width, std::int32_t bandRows,
+                      std::int32_t top, std::int32_t rows);
 
 // The value of the address's query parameter `name` written into `out` (at most `size`
 // bytes with the final NUL); returns its length, -1 when there is no such parameter, -2 when
@@ -25,6 +30,10 @@ std::int32_t quorvel_picked_demo(char* out, std::int32_t size);
 
 // The page says the game cannot start, and why, over the canvas and in the console.
 void quorvel_show_fatal(const char* message);
+
+// The page says that what its address asks for cannot be played, and why (a shipped demo
+// unknown, a demo file that is not a script), and offers a normal game instead.
+void quorvel_show_refused(const char* message);
 
 // The page offers a file the game wrote (a recorded session, a trace) for download.
 void quorvel_offer_file(const char* name, const char* text);

@@ -1,9 +1,11 @@
 // The window of the page: the canvas fills the viewport, one canvas pixel per CSS pixel, and
 // shows the drawing area's persistent image.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "backend.h"
+#include "canvas_bytes.h"
 #include "platform.h"
 #include "raster.h"
 #include "web_page.h"
@@ -11,14 +13,14 @@
 
 namespace {
 
-// The frame in the canvas's byte order, R, G, B, A; it grows only when the drawing area
-// does, so presenting allocates nothing from frame to frame.
-std::vector<std::uint32_t> canvasFrame;
+// The frame goes to the canvas a band of rows at a time, each converted to the canvas's byte
+// order just before the canvas copies it, so that the band is still in the processor's cache
+// when it is read again: converting a whole frame first costs a trip through memory.
+constexpr std::size_t BandBytes = 256 * 1024;
 
-// A stored 0x00RRGGBB pixel as the little-endian word of its canvas bytes, opaque.
-constexpr std::uint32_t CanvasPixel(std::uint32_t stored) {
-  return 0xFF000000u | ((stored & 0xFFu) << 16) | (stored & 0xFF00u) | ((stored >> 16) & 0xFFu);
-}
+// One band in the canvas's byte order, R, G, B, A; it grows only when the drawing area's
+// width does, so presenting allocates nothing from frame to frame.
+std::vector<std::uint32_t> canvasBand;
 
 }  // namespace
 
@@ -28,17 +30,21 @@ void Form::Show() const {
 
 void PresentDrawingArea() {
   const raster::ReadOnlyView view = raster::ReadView(DrawingAreaSurface());
-  const auto size = static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height);
-  if (canvasFrame.size() < size) {
-    canvasFrame.resize(size);
+  const auto width = static_cast<std::size_t>(view.width);
+  const auto bandRows = static_cast<std::int32_t>(std::max<std::size_t>(
+      1, BandBytes / sizeof(std::uint32_t) / std::max<std::size_t>(1, width)));
+  if (canvasBand.size() < width * static_cast<std::size_t>(bandRows)) {
+    canvasBand.resize(width * static_cast<std::size_t>(bandRows));
   }
-  std::uint32_t* out = canvasFrame.data();
-  for (std::int32_t row = 0; row < view.height; ++row) {
-    const std::uint32_t* in = view.pixels + static_cast<std::ptrdiff_t>(row) * view.pitch;
-    for (std::int32_t column = 0; column < view.width; ++column) {
-      *out++ = CanvasPixel(in[column]);
+  const auto* band = reinterpret_cast<const std::uint8_t*>(canvasBand.data());
+  quorvel_size_canvas(view.width, view.height);
+  for (std::int32_t top = 0; top < view.height; top += bandRows) {
+    const std::int32_t rows = std::min(bandRows, view.height - top);
+    for (std::int32_t row = 0; row < rows; ++row) {
+      const std::uint32_t* in = view.pixels + static_cast<std::ptrdiff_t>(top + row) * view.pitch;
+      canvas::ToCanvasPixels({in, width},
+                             canvasBand.data() + static_cast<std::size_t>(row) * width);
     }
+    quorvel_put_rows(band, view.width, bandRows, top, rows);
   }
-  quorvel_put_frame(reinterpret_cast<const std::uint8_t*>(canvasFrame.data()), view.width,
-                    view.height);
 }
