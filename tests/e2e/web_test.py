@@ -22,12 +22,20 @@ quorvel-replay.js (run with NODE). The checks, each reported on its own line:
   9 demo files that cannot be scripts (random bytes dropped on the page; too large, empty,
     or with a malformed line, picked in it) and ?timedemo= with a path are each named with
     the reason, nothing uncaught reaches the console, and "Play again" starts a normal game
+  10 the manifest reads without errors (Page.getAppManifest); its icons load at their sizes
+  11 after one visit and a reload the server stops, and the page loads again from the
+    service worker's cache (its query ignored) and shows quorvel-replay's first frame
+  12 in an 800 x 600 frame of a tall page of another origin, a click gives the game the
+    keys, E held rolls the ball, ArrowDown does not scroll the outer page, a double-click
+    (fullscreen, not allowed there) fails quietly, and no script of the site names the outer
+    page or opens a window
 
 Nothing waits a time worked out from the game's speed: the canvas is read until what is
 expected shows. The browser is ended by its id when the test ends, however it ends.
 """
 
 import argparse
+import json
 import re
 import shutil
 import subprocess
@@ -35,9 +43,11 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+from urllib.parse import quote
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from chromium import WAIT_SECONDS, Browser, BrowserError, Site, wait_for  # noqa: E402
+from chromium import (WAIT_SECONDS, Browser, BrowserError, Frame, Site,  # noqa: E402
+                      wait_for)
 from demo_test import SUMMARY, bmp_rgb, check_replay_of_session, without_fps  # noqa: E402
 from window_test import (STILL_SECONDS, STRIP_ROWS, CheckFailed, backdrop_shifts,  # noqa: E402
                          check, check_crosshair_at, font_glyphs, read_text, wait_until_still,
@@ -118,18 +128,26 @@ def check_page_fills_viewport(browser, site):
     page.close()
 
 
-def check_first_frame(browser, site, tool, node, folder):
+def first_shot(tool, node, folder):
+    """quorvel-replay's first frame at the viewport's size, as rows of RGB bytes."""
     (folder / "first.txt").write_text(f"size {WIDTH} {HEIGHT}\nstart\nframes 1\nshot first.bmp\n")
     replay(tool, node, folder / "first.txt", folder)
-    expected = bmp_rgb(folder / "first.bmp")
-    page = open_game(browser, site)
+    return bmp_rgb(folder / "first.bmp")
+
+
+def check_shows_first_frame(page, expected, what=""):
     shot = CanvasShot(page)
     differing = sum(
         shot.pixel(x, y) != expected[y][x * 3:x * 3 + 3]
         for y in range(HEIGHT) if shot.row(y, 0, WIDTH) != expected[y]
         for x in range(FPS_BOX[0] if y < FPS_BOX[1] else 0, WIDTH))
-    check(differing == 0, f"the first frame differs from quorvel-replay's shot in {differing} "
-                          "pixels outside the frame-rate text")
+    check(differing == 0, f"the first frame{what} differs from quorvel-replay's shot in "
+                          f"{differing} pixels outside the frame-rate text")
+
+
+def check_first_frame(browser, site, tool, node, folder):
+    page = open_game(browser, site)
+    check_shows_first_frame(page, first_shot(tool, node, folder))
     return page
 
 
@@ -352,6 +370,114 @@ def check_bad_input(browser, site, folder):
     page.close()
 
 
+def check_manifest(browser, site):
+    """The page links a manifest that reads without errors, and its icons load at their
+    stated sizes."""
+    page = open_game(browser, site)
+    manifest = page.send("Page.getAppManifest")
+    check(manifest.get("url", "").endswith("/manifest.webmanifest") and not manifest["errors"],
+          f"the manifest does not read cleanly: {manifest}")
+    data = json.loads(manifest["data"])
+    wanted = {"name": "Quorvel", "display": "fullscreen", "background_color": "#000000"}
+    check(all(data.get(k) == v for k, v in wanted.items()), f"the manifest lacks {wanted}: {data}")
+    sides = []
+    for icon in data["icons"]:
+        loaded = page.evaluate(
+            "new Promise(done => { const i = new Image(); i.onerror = () => done(null);"
+            " i.onload = () => done(i.naturalWidth + 'x' + i.naturalHeight);"
+            f" i.src = new URL({json.dumps(icon['src'])}, {json.dumps(manifest['url'])}); }})")
+        check(loaded == icon["sizes"] and icon["type"] == "image/png",
+              f"the icon {icon} loads as {loaded}")
+        sides.append(icon["sizes"])
+    check(sides == ["192x192", "512x512"], f"the manifest's icons are {sides}")
+    page.close()
+    return sides
+
+
+def check_offline(browser, site_folder, tool, node, folder):
+    """After one visit and a reload, the server is stopped: the page loads again from the
+    service worker's cache, with a query the cache does not hold, and shows the first frame."""
+    expected = first_shot(tool, node, folder)
+    controlled = ("navigator.serviceWorker.controller !== null && window.quorvelPage &&"
+                  " quorvelPage.state === 'running'")
+    with Site(site_folder) as site:
+        page = open_game(browser, site)
+        check(wait_for(lambda: page.evaluate(
+            "navigator.serviceWorker.getRegistration().then(r => !!(r && r.active &&"
+            " r.active.state === 'activated'))"), 60), "no service worker took the site in")
+        page.evaluate("location.reload()")
+        check(wait_for(lambda: settled_state(page) and page.evaluate(controlled)),
+              "the page loaded again is not served by its worker")
+    page.evaluate(f"location.href = {json.dumps(site.url('index.html?offline'))}")
+    def offline_running():
+        settled = settled_state(page)
+        return settled == ["running", "?offline"] and page.evaluate(
+            "document.getElementById('canvas').width") > 0
+    check(wait_for(offline_running), f"the page did not play offline: {settled_state(page)}")
+    check_shows_first_frame(page, expected, " offline")
+    check(page.exceptions == [], f"offline: uncaught: {page.exceptions}")
+    page.close()
+
+
+def click(page, x, y, count):
+    """The left button pressed and released at (x, y), the `count`th time in a row."""
+    page.move_pointer(x, y)
+    for kind in ("mousePressed", "mouseReleased"):
+        page.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                  clickCount=count)
+
+
+def check_in_a_frame(browser, site, site_folder, folder):
+    """The page in an 800 x 600 frame of a tall page of another origin: a click gives the game
+    the keyboard, E rolls the ball, ArrowDown scrolls nothing, and no script of the site
+    reaches for the outer page or a window."""
+    for name in ("page.js", "quorvel.js", "service-worker.js"):
+        text = (site_folder / name).read_text()
+        for reach in ("window.top", "window.parent", "window.open(", "window.opener"):
+            check(reach not in text, f"{name} reaches for {reach}")
+    outer_folder = folder / "outer"
+    outer_folder.mkdir()
+    (outer_folder / "outer.html").write_text(
+        "<!doctype html><html><body style=\"margin:0; height:5000px\">"
+        "<iframe id=\"game\" width=\"800\" height=\"600\" style=\"border:0; display:block\">"
+        "</iframe><script src=\"outer.js\"></script></body></html>")
+    (outer_folder / "outer.js").write_text(
+        "document.getElementById('game').src = decodeURIComponent(location.hash.slice(1));")
+    with Site(outer_folder) as outer:
+        page = browser.open("about:blank", WIDTH, HEIGHT)
+        page.attach_frames()
+        # Another site, not only another origin: as a game site's page is.
+        outer_url = outer.url("outer.html").replace("//127.0.0.1:", "//localhost:")
+        page.send("Page.navigate", url=outer_url + "#" + quote(site.url("index.html")))
+        check(wait_for(lambda: page.evaluate("document.readyState") and page.frame_sessions),
+              "the game's frame was not found")
+        frame = Frame(page, page.frame_sessions[-1])
+        check(wait_for(lambda: state(frame) == "running"
+                       and frame.evaluate("document.getElementById('canvas').width") == 800),
+              f"the game did not start in the frame: {state(frame)}")
+        rows = lambda: [frame.canvas_pixels(0, y, 800, 1) for y in (480, 560)]  # noqa: E731
+        click(page, 400, 450, 1)
+        check(wait_for(lambda: frame.evaluate("document.hasFocus()")),
+              "a click on the game did not give its frame the keyboard")
+        before = rows()
+        page.key("KeyE", "e", 69, True)
+        try:
+            check(wait_for(lambda: rows() != before), "after a click, E did not roll the ball")
+        finally:
+            page.key("KeyE", "e", 69, False)
+        page.key("ArrowDown", "ArrowDown", 40, True)
+        time.sleep(STILL_SECONDS)
+        page.key("ArrowDown", "ArrowDown", 40, False)
+        scrolled = page.evaluate("[scrollY, document.documentElement.scrollHeight > innerHeight]")
+        check(scrolled == [0, True], f"ArrowDown scrolled the outer page: {scrolled}")
+        click(page, 400, 450, 2)
+        check(wait_for(lambda: frame.evaluate("quorvelPage.state") == "running"),
+              "a double-click in the frame stopped the game")
+        check(page.exceptions == [] and not any(kind == "error" for kind, _ in page.console),
+              f"in a frame: {page.exceptions} {page.console}")
+        page.close()
+
+
 def check_missing_picture(browser, site_folder, folder):
     # A copy of the site whose package leaves BallMap.bmp out under its own name.
     copy = folder / "site without BallMap"
@@ -407,6 +533,12 @@ def main():
         check_bad_input(browser, site, folder)
         print("9 bad demo files and a path as ?timedemo= are named with their reasons; "
               "\"Play again\" then plays")
+        print(f"10 the manifest reads cleanly; its icons load at {check_manifest(browser, site)}")
+        check_offline(browser, site_folder, tool, options.node, folder)
+        print("11 with the server stopped, the page plays its first frame from its cache")
+        check_in_a_frame(browser, site, site_folder, folder)
+        print("12 in a frame of another origin: a click gives the keys, E rolls, "
+              "ArrowDown scrolls nothing")
 
 
 if __name__ == "__main__":

@@ -50,7 +50,12 @@ mergeInto(LibraryManager.library, {
     return lengthBytesUTF8(value);
   },
   quorvel_picked_demo: function (out, size) {
-    const text = window.sessionStorage.getItem("quorvel-demo");
+    let text = null;
+    try {
+      text = window.sessionStorage.getItem("quorvel-demo");
+    } catch (error) {
+      // No storage in this tab (an embedder's policy): no file was kept.
+    }
     if (text === null) {
       return -1;
     }

@@ -38,7 +38,11 @@ const quorvelPage = {
   // the game refused cannot make the refusal come back.
   const keptDemo = "quorvel-demo";
   again.addEventListener("click", function () {
-    window.sessionStorage.removeItem(keptDemo);
+    try {
+      window.sessionStorage.removeItem(keptDemo);
+    } catch (error) {
+      // No storage in this tab (an embedder's policy): nothing was kept.
+    }
     const query = new URLSearchParams(window.location.search);
     query.delete("timedemo");
     query.delete("demofile");
@@ -161,4 +165,44 @@ const quorvelPage = {
     },
   };
   window.quorvelPage = quorvelPage;
+
+  // The arrows scroll nothing, the game running or not, so that a page embedding this one in
+  // a frame never moves under the game's keys.
+  const arrows = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"];
+  window.addEventListener("keydown", function (event) {
+    if (arrows.includes(event.code)) {
+      event.preventDefault();
+    }
+  });
+
+  // The site's service worker keeps every file, so that the game plays without the server. A
+  // version it cached whole while an older page was open takes over here, at the next load,
+  // before the game's module loads: a page never mixes two versions. Where workers are not
+  // allowed (a page not served securely, an embedder's policy) the game loads as it is.
+  function loadGame() {
+    const module = document.createElement("script");
+    module.src = "quorvel.js";
+    document.body.appendChild(module);
+  }
+  let workers = null;
+  try {
+    workers = navigator.serviceWorker || null;
+  } catch (error) {
+    workers = null;
+  }
+  if (!workers) {
+    loadGame();
+    return;
+  }
+  workers.getRegistration().then(function (registration) {
+    if (registration && registration.waiting && workers.controller) {
+      workers.addEventListener("controllerchange", function () {
+        window.location.reload();
+      });
+      registration.waiting.postMessage("take over");
+      return;
+    }
+    loadGame();
+    workers.register("service-worker.js").catch(function () {});
+  }, loadGame);
 })();
