@@ -48,8 +48,7 @@ def wait_for(condition, seconds=WAIT_SECONDS, step=0.05):
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript",
-                      ".webmanifest": "application/manifest+json"}
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
 
     def log_message(self, *_args):
         pass
