@@ -25,7 +25,9 @@ quorvel-replay.js (run with NODE). The checks, each reported on its own line:
   10 the manifest reads without errors (Page.getAppManifest); its icons load at their sizes
   11 after one visit and a reload the server stops, and the page loads again from the
     service worker's cache (its query ignored) and shows quorvel-replay's first frame
-  12 in an 800 x 600 frame of a tall page of another origin, a click gives the game the
+  12 a rebuilt site's new worker caches it whole while the old page plays, and takes over at
+    the next load: that page is all of the new version, and the old cache is deleted
+  13 in an 800 x 600 frame of a tall page of another site, a click gives the game the
     keys, E held rolls the ball, ArrowDown does not scroll the outer page, a double-click
     (fullscreen, not allowed there) fails quietly, and no script of the site names the outer
     page or opens a window
@@ -394,20 +396,26 @@ def check_manifest(browser, site):
     return sides
 
 
+def open_controlled_game(browser, site):
+    """The game on its second visit, served by the site's service worker."""
+    page = open_game(browser, site)
+    check(wait_for(lambda: page.evaluate(
+        "navigator.serviceWorker.getRegistration().then(r => !!(r && r.active &&"
+        " r.active.state === 'activated'))"), 60), "no service worker took the site in")
+    page.evaluate("location.reload()")
+    controlled = ("navigator.serviceWorker.controller !== null && window.quorvelPage &&"
+                  " quorvelPage.state === 'running'")
+    check(wait_for(lambda: settled_state(page) and page.evaluate(controlled)),
+          "the page loaded again is not served by its worker")
+    return page
+
+
 def check_offline(browser, site_folder, tool, node, folder):
     """After one visit and a reload, the server is stopped: the page loads again from the
     service worker's cache, with a query the cache does not hold, and shows the first frame."""
     expected = first_shot(tool, node, folder)
-    controlled = ("navigator.serviceWorker.controller !== null && window.quorvelPage &&"
-                  " quorvelPage.state === 'running'")
     with Site(site_folder) as site:
-        page = open_game(browser, site)
-        check(wait_for(lambda: page.evaluate(
-            "navigator.serviceWorker.getRegistration().then(r => !!(r && r.active &&"
-            " r.active.state === 'activated'))"), 60), "no service worker took the site in")
-        page.evaluate("location.reload()")
-        check(wait_for(lambda: settled_state(page) and page.evaluate(controlled)),
-              "the page loaded again is not served by its worker")
+        page = open_controlled_game(browser, site)
     page.evaluate(f"location.href = {json.dumps(site.url('index.html?offline'))}")
     def offline_running():
         settled = settled_state(page)
@@ -417,6 +425,43 @@ def check_offline(browser, site_folder, tool, node, folder):
     check_shows_first_frame(page, expected, " offline")
     check(page.exceptions == [], f"offline: uncaught: {page.exceptions}")
     page.close()
+
+
+def check_new_version(browser, site_folder, folder):
+    """A rebuilt site is cached whole by its new worker while the old page plays, and takes
+    over at the next load: that page is all of the new version, and the old cache is gone."""
+    copy = folder / "site to rebuild"
+    shutil.copytree(site_folder, copy)
+    worker = (copy / "service-worker.js").read_text()
+    files = json.loads(re.search(r"const siteFiles = (\[.*?\]);", worker).group(1))
+    source = Path(__file__).resolve().parents[2] / "src" / "backends" / "web"
+    version = "page.css, serve me"
+    caches = ("caches.keys().then(names => names.filter(n => n.startsWith('quorvel ' +"
+              " location.href.replace(/[^/]*$/, ''))))")
+    style = "fetch('page.css').then(r => r.text())"
+    with Site(copy) as site:
+        page = open_controlled_game(browser, site)
+        old_caches = page.evaluate(caches)
+        with open(copy / "page.css", "a") as css:
+            css.write(f"/* {version} */\n")
+        subprocess.run(["cmake", f"-DSITE={copy}", f"-DTEMPLATE={source / 'page' / 'service-worker.js.in'}",
+                        f"-DFILES={','.join(f for f in files if f != './')}",
+                        "-P", str(source / "site_worker.cmake")], check=True)
+        page.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update())")
+        check(wait_for(lambda: page.evaluate(
+            "navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting))"), 60),
+              "the rebuilt site's worker did not install and wait")
+        check(version not in page.evaluate(style), "the old page was served the new version")
+        page.evaluate("location.reload()")
+        def new_version_running():
+            settled = settled_state(page)
+            return settled and settled[0] == "running" and version in page.evaluate(style)
+        check(wait_for(new_version_running, 60),
+              f"the new version did not take over at the next load: {settled_state(page)}")
+        new_caches = page.evaluate(caches)
+        check(len(old_caches) == 1 and len(new_caches) == 1 and old_caches != new_caches,
+              f"the site's caches were {old_caches}, then {new_caches}")
+        page.close()
 
 
 def click(page, x, y, count):
@@ -536,8 +581,10 @@ def main():
         print(f"10 the manifest reads cleanly; its icons load at {check_manifest(browser, site)}")
         check_offline(browser, site_folder, tool, options.node, folder)
         print("11 with the server stopped, the page plays its first frame from its cache")
+        check_new_version(browser, site_folder, folder)
+        print("12 a rebuilt site takes over at the next load, whole, and its old cache goes")
         check_in_a_frame(browser, site, site_folder, folder)
-        print("12 in a frame of another origin: a click gives the keys, E rolls, "
+        print("13 in a frame of another origin: a click gives the keys, E rolls, "
               "ArrowDown scrolls nothing")
 
 

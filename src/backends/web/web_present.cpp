@@ -16,7 +16,13 @@ namespace {
 // The frame goes to the canvas a band of rows at a time, each converted to the canvas's byte
 // order just before the canvas copies it, so that the band is still in the processor's cache
 // when it is read again: converting a whole frame first costs a trip through memory.
-constexpr std::size_t BandBytes = 256 * 1024;
+constexpr std::size_t BandPixels = 64 * 1024;  // 256 KiB
+
+// The rows of a band at this width: at least one.
+std::int32_t BandRows(std::size_t width) {
+  return static_cast<std::int32_t>(
+      std::max<std::size_t>(1, BandPixels / std::max<std::size_t>(1, width)));
+}
 
 // One band in the canvas's byte order, R, G, B, A; it grows only when the drawing area's
 // width does, so presenting allocates nothing from frame to frame.
@@ -31,8 +37,7 @@ void Form::Show() const {
 void PresentDrawingArea() {
   const raster::ReadOnlyView view = raster::ReadView(DrawingAreaSurface());
   const auto width = static_cast<std::size_t>(view.width);
-  const auto bandRows = static_cast<std::int32_t>(std::max<std::size_t>(
-      1, BandBytes / sizeof(std::uint32_t) / std::max<std::size_t>(1, width)));
+  const std::int32_t bandRows = BandRows(width);
   if (canvasBand.size() < width * static_cast<std::size_t>(bandRows)) {
     canvasBand.resize(width * static_cast<std::size_t>(bandRows));
   }
