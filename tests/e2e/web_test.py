@@ -303,8 +303,12 @@ def pick_files(page, paths):
 
 
 def shown_message(page):
-    return page.evaluate("document.getElementById('message').hidden ? '' : "
-                         "document.getElementById('message').innerText")
+    """The page's message, or "" when none shows or the tab is between two documents."""
+    try:
+        return page.evaluate("(m => m && !m.hidden ? m.innerText : '')"
+                             "(document.getElementById('message'))")
+    except BrowserError:
+        return ""
 
 
 def check_plays_again(page, what):
@@ -343,7 +347,7 @@ def check_bad_input(browser, site, folder):
             page.drop_files([path], WIDTH // 2, HEIGHT // 2)
         else:
             pick_files(page, [path])
-        check(wait_for(lambda: reason in (settled_state(page) and shown_message(page) or "")),
+        check(wait_for(lambda: reason in shown_message(page)),
               f"{way} of {name}: no message with {reason!r}: {shown_message(page)!r}")
         message = shown_message(page)
         check(f'"{name}"' in message and "Play again" in message,
@@ -534,8 +538,7 @@ def check_missing_picture(browser, site_folder, folder):
     with Site(copy) as site:
         page = browser.open(site.url("index.html"), WIDTH, HEIGHT)
         check(wait_for(lambda: state(page) == "failed"), f"the game did not stop: {state(page)}")
-        shown = page.evaluate("document.getElementById('message').hidden ? '' : "
-                              "document.getElementById('message').innerText")
+        shown = shown_message(page)
         errors = [text for kind, text in page.console if kind == "error"]
         page.close()
     check(shown.startswith("Quorvel") and "/images/BallMap.bmp" in shown and
