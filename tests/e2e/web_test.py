@@ -314,16 +314,17 @@ def shown_message(page):
 def check_plays_again(page, what):
     """"Play again" starts a normal game: no demo in the address, none kept in the tab."""
     page.evaluate("document.getElementById('again').click()")
-    def normal():
+    def playing():
+        """The state, query and kept demo of a document whose game shows, or None."""
         try:
-            return page.evaluate("[window.quorvelPage ? quorvelPage.state : 'loading', "
-                                 "location.search, sessionStorage.getItem('quorvel-demo')]")
+            now = page.evaluate("[window.quorvelPage ? quorvelPage.state : 'loading', "
+                                "location.search, sessionStorage.getItem('quorvel-demo'), "
+                                "(c => c ? c.width : 0)(document.getElementById('canvas'))]")
         except BrowserError:
             return None
-    check(wait_for(lambda: (normal() or [None])[0] == "running"
-                   and page.evaluate("document.getElementById('canvas').width") > 0),
-          f"after {what}, \"Play again\" did not start a game: {normal()}")
-    settled = normal()
+        return now if now[0] == "running" and now[3] > 0 else None
+    settled = wait_for(playing)
+    check(settled, f"after {what}, \"Play again\" did not start a game: {settled_state(page)}")
     check("demofile" not in settled[1] and "timedemo" not in settled[1] and settled[2] is None,
           f"after {what}, the game started again with a demo asked for or kept: {settled}")
 

@@ -7,7 +7,7 @@ mergeInto(LibraryManager.library, {
   quorvel_viewport_height: function () {
     return window.innerHeight;
   },
-  quorvel_size_canvas: function (width, height) {
+  quorvel_put_frame: function (rgba, width, height) {
     const canvas = Module.canvas;
     if (canvas.width !== width) {
       canvas.width = width;
@@ -15,28 +15,25 @@ mergeInto(LibraryManager.library, {
     if (canvas.height !== height) {
       canvas.height = height;
     }
-  },
-  quorvel_put_rows: function (rgba, width, bandRows, top, rows) {
-    if (width === 0 || rows === 0) {
+    if (width === 0 || height === 0) {
       return;
     }
     if (!Module.quorvelContext) {
-      Module.quorvelContext = Module.canvas.getContext("2d", { alpha: false });
+      Module.quorvelContext = canvas.getContext("2d", { alpha: false });
     }
-    // An image over the module's own memory, made again only when the band moves, changes
-    // size, or the memory grows (which replaces its buffer). A shorter last band is put
-    // through the same image, cut to its rows.
+    // An image over the module's own memory, made again only when the frame moves, changes
+    // size, or the memory grows (which replaces its buffer).
     const cached = Module.quorvelImage;
     if (!cached || cached.rgba !== rgba || cached.image.width !== width ||
-        cached.image.height !== bandRows || cached.buffer !== HEAPU8.buffer) {
-      const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * bandRows * 4);
+        cached.image.height !== height || cached.buffer !== HEAPU8.buffer) {
+      const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
       Module.quorvelImage = {
         rgba: rgba,
         buffer: HEAPU8.buffer,
-        image: new ImageData(bytes, width, bandRows),
+        image: new ImageData(bytes, width, height),
       };
     }
-    Module.quorvelContext.putImageData(Module.quorvelImage.image, 0, top, 0, 0, width, rows);
+    Module.quorvelContext.putImageData(Module.quorvelImage.image, 0, 0);
   },
   quorvel_query_value: function (name, out, size) {
     const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));

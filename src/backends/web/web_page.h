@@ -10,13 +10,8 @@ extern "C" {
 std::int32_t quorvel_viewport_width();
 std::int32_t quorvel_viewport_height();
 
-// Sizes the canvas to `width` x `height` pixels.
-void quorvel_size_canvas(std::int32_t width, std::int32_t height);
-
-// Puts the first `rows` rows of a band of RGBA pixels, `width` x `bandRows`, on the canvas
-// from its row `top` down.
-void quorvel_put_rows(const std::uint8_t* rgba, std::int32_t width, std::int32_t bandRows,
-                      std::int32_t top, std::int32_t rows);
+// Sizes the canvas to `width` x `height` and puts RGBA pixels on it, row after row.
+void quorvel_put_frame(const std::uint8_t* rgba, std::int32_t width, std::int32_t height);
 
 // The value of the address's query parameter `name` written into `out` (at most `size`
 // bytes with the final NUL); returns its length, -1 when there is no such parameter, -2 when
