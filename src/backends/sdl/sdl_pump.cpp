@@ -29,11 +29,11 @@ void OnKey(const SDL_KeyboardEvent& key) {
 }
 
 void OnMouseMotion(const SDL_MouseMotionEvent& motion) {
-  Dispatch(Event{.kind = Event::Kind::MouseMove,
-                 .shift = shiftState,
-                 .button = ButtonStateOf(motion.state),
-                 .x = static_cast<float>(motion.x),
-                 .y = static_cast<float>(motion.y)});
+  DeliverMouseMove(Event{.kind = Event::Kind::MouseMove,
+                         .shift = shiftState,
+                         .button = ButtonStateOf(motion.state),
+                         .x = static_cast<float>(motion.x),
+                         .y = static_cast<float>(motion.y)});
 }
 
 void OnWindowEvent(const SDL_WindowEvent& window) {

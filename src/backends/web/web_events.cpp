@@ -109,7 +109,7 @@ void Deliver(const Queued& queued) {
       DeliverKey(queued.event.kind, queued.event.keyCode, queued.event.shift);
       break;
     case Queued::Kind::Pointer:
-      Dispatch(queued.event);
+      DeliverMouseMove(queued.event);
       break;
     case Queued::Kind::Size:
       DeliverClientSize(queued.width, queued.height);

@@ -35,11 +35,11 @@ void Deliver(const win32::WindowMessage& message) {
       break;
     }
     case Kind::MouseMove:
-      Dispatch(Event{.kind = Event::Kind::MouseMove,
-                     .shift = message.shift,
-                     .button = message.button,
-                     .x = static_cast<float>(message.x),
-                     .y = static_cast<float>(message.y)});
+      DeliverMouseMove(Event{.kind = Event::Kind::MouseMove,
+                             .shift = message.shift,
+                             .button = message.button,
+                             .x = static_cast<float>(message.x),
+                             .y = static_cast<float>(message.y)});
       break;
     case Kind::Size:
       DeliverClientSize(message.x, message.y);
