@@ -85,11 +85,20 @@ def crosshair_headings(shot):
     return found
 
 
-def check_turn(pad):
-    pad.send(f"axis {RIGHT_X} {FULL_RIGHT}")
-    turned = wait_for(lambda: 20 <= min(crosshair_headings(Shot()) or [0]) <= 150)
-    pad.send(f"axis {RIGHT_X} 0")
-    check(turned, "the right stick held right did not turn the crosshair clockwise")
+def check_turns_clockwise(turn, shoot_rows, shoot):
+    """turn(True) holds the right stick right, until the crosshair leaves heading 0 as
+    shoot_rows(rows) shows it, then turn(False) lets it go: the crosshair, in shoot(), has
+    turned a little clockwise round the ball."""
+    at_start = CENTRE_X + AIM_DISTANCE, CENTRE_Y
+    rows = range(CENTRE_Y - 5, CENTRE_Y + 6)
+    turn(True)
+    left = wait_for(lambda: not white_pixels_near(shoot_rows(rows), *at_start))
+    turn(False)
+    check(left, "the right stick held right did not turn the crosshair")
+    headings = crosshair_headings(shoot())
+    check(headings and 0 < min(headings) and max(headings) < 150,
+          f"the right stick held right turned the crosshair to headings {headings}, not a "
+          "little clockwise")
 
 
 def recorded_keys(script):
@@ -119,7 +128,8 @@ def play(quorvel, replay, folder):
     print("ok 2 - unplugging mid-hold rests the ball", flush=True)
 
     pad.send("plug")
-    check_turn(pad)
+    check_turns_clockwise(lambda on: pad.send(f"axis {RIGHT_X} {FULL_RIGHT if on else 0}"),
+                          lambda _rows: Shot(), Shot)
     print("ok 3 - the right stick turns the crosshair clockwise", flush=True)
 
     pad.send(f"button {BACK} 1")

@@ -81,8 +81,8 @@ def state(page):
     return page.evaluate("window.quorvelPage ? quorvelPage.state : 'loading'")
 
 
-def open_game(browser, site, query="", size=(WIDTH, HEIGHT)):
-    page = browser.open(site.url("index.html" + query), *size)
+def open_game(browser, site, query="", size=(WIDTH, HEIGHT), before_load=()):
+    page = browser.open(site.url("index.html" + query), *size, before_load)
     check(wait_for(lambda: state(page) != "loading" and state(page) != "starting"
                    and page.evaluate("document.getElementById('canvas').width") > 0),
           f"the page{query} did not start the game: {state(page)}")
