@@ -18,7 +18,6 @@ and then:
 The browser is ended by its id when the test ends, however it ends.
 """
 
-import argparse
 import sys
 import tempfile
 from pathlib import Path
@@ -27,8 +26,9 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from chromium import WAIT_SECONDS, Browser, Site, wait_for  # noqa: E402
 from demo_test import check_replay_of_session  # noqa: E402
 from pad_window_test import check_turns_clockwise  # noqa: E402
-from web_test import CanvasShot, key, open_game, replay, state, strip  # noqa: E402
-from window_test import CheckFailed, backdrop_shifts, check, wait_until_still  # noqa: E402
+from web_test import (CanvasShot, hold_e_until_scrolled, open_game, replay,  # noqa: E402
+                      run_page_test, site_and_replay_arguments, state, strip)
+from window_test import backdrop_shifts, check, wait_until_still  # noqa: E402
 
 # A pad of the standard mapping, at rest, that the test moves through window.testPad.
 PAD = """
@@ -85,33 +85,18 @@ def play(browser, site, tool, node, folder):
 
 def check_forbidden(browser, site):
     page = open_game(browser, site, before_load=[FORBIDDEN])
-    before = strip(page)
-    key(page, "E", True)
-    try:
-        moved = wait_for(lambda: backdrop_shifts(before, strip(page)) != [0])
-    finally:
-        key(page, "E", False)
-    check(moved, "with getGamepads throwing, E did not scroll the backdrop")
+    check(hold_e_until_scrolled(page), "with getGamepads throwing, E did not scroll the backdrop")
     page.close()
     print("ok 6 - where getGamepads throws, the game plays on", flush=True)
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("site")
-    parser.add_argument("replay")
-    parser.add_argument("--node", default="node")
-    options = parser.parse_args()
-    tool = str(Path(options.replay).resolve())
+    site_folder, tool, node = site_and_replay_arguments()
     with tempfile.TemporaryDirectory(prefix="quorvel-pad-") as temporary, \
-            Site(Path(options.site).resolve()) as site, Browser() as browser:
-        play(browser, site, tool, options.node, Path(temporary))
+            Site(site_folder) as site, Browser() as browser:
+        play(browser, site, tool, node, Path(temporary))
         check_forbidden(browser, site)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except CheckFailed as failure:
-        print(f"FAILED: {failure}")
-        sys.exit(1)
+    run_page_test(main)
