@@ -32,8 +32,8 @@ void DeliverMouseMove(const Event& move);
 
 // The position of the last MouseMove delivered, if one has come.
 struct PointerPosition {
-  float x = 0;
-  float y = 0;
+  float x = 0;  // drawing-area pixels from the left
+  float y = 0;  // drawing-area pixels from the top
 };
 std::optional<PointerPosition> LastPointer();
 
