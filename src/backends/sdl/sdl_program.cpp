@@ -12,6 +12,7 @@
 #include "backend.h"
 #include "platform.h"
 #include "sdl_fatal_message.h"
+#include "sdl_pad.h"
 #include "sdl_window.h"
 
 namespace {
@@ -28,6 +29,7 @@ std::optional<SdlSession> sdlSession;
 
 // The window first, then SDL; safe to call at any point, and more than once.
 void TearDown() {
+  StopPads();
   CloseMainWindow();
   sdlSession.reset();
 }
@@ -57,6 +59,7 @@ int RunProgram() {
   if (IsStandInDriver() && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     ReportFatalError("No display to open the window on (is DISPLAY or WAYLAND_DISPLAY set?)");
   }
+  StartPads();
   Form_Load();
   TearDown();
   return EXIT_SUCCESS;

@@ -31,4 +31,10 @@ void quorvel_offer_file(const char* name, const char* text);
 
 // The page says the game has ended and offers to start it again.
 void quorvel_show_ended();
+
+// The first connected pad, read through the Gamepad API into `out`: the left stick's two
+// axes, the right stick's horizontal axis, then 1 or 0 for the d-pad's up, down, left and
+// right and for Back, as the standard mapping places them. Returns 1, or 0 when no pad is
+// connected or the page may not read pads (`out` is then left alone).
+std::int32_t quorvel_read_pad(float* out);
 }
