@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "backend.h"
+#include "output_file.h"
 #include "platform.h"
 #include "sdl_fatal_message.h"
 #include "sdl_pad.h"
@@ -62,12 +63,14 @@ int RunProgram() {
   StartPads();
   Form_Load();
   TearDown();
-  return EXIT_SUCCESS;
+  return CloseOutputFiles();
 }
 
+// The files the run wrote are closed before the status is chosen: a write that failed while
+// the game played ends it with a status that is not 0.
 void End() {
   TearDown();
-  std::exit(EXIT_SUCCESS);
+  std::exit(CloseOutputFiles());
 }
 
 void ReportFatalError(const std::string& message) {

@@ -106,6 +106,9 @@ mergeInto(LibraryManager.library, {
   quorvel_offer_file: function (name, text) {
     Module.quorvelOfferFile(UTF8ToString(name), UTF8ToString(text));
   },
+  quorvel_show_file_failure: function (message) {
+    Module.quorvelShowFileFailure(UTF8ToString(message));
+  },
   quorvel_show_ended: function () {
     Module.quorvelShowEnded();
   },

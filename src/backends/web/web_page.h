@@ -29,6 +29,9 @@ void quorvel_show_fatal(const char* message);
 // The page offers a file the game wrote (a recorded session, a trace) for download.
 void quorvel_offer_file(const char* name, const char* text);
 
+// The page says that a file the game was to offer could not be written or read back, and why.
+void quorvel_show_file_failure(const char* message);
+
 // The page says the game has ended and offers to start it again.
 void quorvel_show_ended();
 
