@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the archives in dist/: each unpacks into a fresh folder (its name with a space and
-# letters outside ASCII) with the game, its four pictures and the README (the Linux one with
-# the desktop entry and its icon too), and the game there answers --version with the version
-# in the archive's name as its last word. The Windows game runs under Wine, in a private
-# prefix.
+# letters outside ASCII) with the game, its four pictures, the README and the licence (the
+# Linux one with the desktop entry and its icon too), and the game there answers --version
+# with the version in the archive's name as its last word. The Windows game runs under Wine,
+# in a private prefix.
 # Usage: scripts/check-dist.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,7 +30,7 @@ unpack() {
 check_files() {
   local folder=$1 file
   shift
-  for file in "$@" README.md images/Player_Mask.bmp images/Player.bmp images/BallMap.bmp \
+  for file in "$@" README.md LICENSE images/Player_Mask.bmp images/Player.bmp images/BallMap.bmp \
     images/TestTile.bmp; do
     [ -f "$folder/$file" ] || fail "$(basename "$folder") lacks $file"
   done
@@ -52,7 +52,7 @@ for archive in "${archives[@]}"; do
   folder=$(unpack "$archive")
   case "$archive" in
     *.tar.gz)
-      check_files "$folder" quorvel quorvel.desktop quorvel.png
+      check_files "$folder" quorvel io.github.quorvel.Quorvel.desktop quorvel.png
       check_version "$name" "$(cd / && "$folder/quorvel" --version)"
       ;;
     *.zip)

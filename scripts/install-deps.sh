@@ -7,7 +7,7 @@ set -euo pipefail
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev libxext-dev)
 # The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
 test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils googletest
-  desktop-file-utils)
+  desktop-file-utils appstream)
 bench=(libbenchmark-dev python3 xvfb)
 fuzz=(clang libclang-rt-dev)
 # Cross-building for Windows, and Wine to run what it builds.
