@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release
 
 .PHONY: run test soak bench build windows web serve dist clean format clean-room install \
-  uninstall
+  uninstall deb msi
 
 run: build
 	./$(BUILD)/quorvel
@@ -23,6 +23,12 @@ install: build
 
 uninstall:
 	scripts/uninstall.sh $(BUILD)/install_manifest.txt
+
+# dist/quorvel_VERSION_ARCH.deb: make install's layout under /usr, with the dependencies
+# dpkg-shlibdeps computes, checked by lintian.
+deb: build
+	scripts/install-deps.sh deb
+	scripts/make-deb.sh $(BUILD)
 
 # The game for 64-bit Windows, cross-built with mingw-w64 into build-windows/quorvel.exe.
 WINDOWS_BUILD ?= build-windows
