@@ -230,6 +230,7 @@ inside() {
     test) commands="make test && make deb" ;;
     deb) commands="make deb" ;;
     package)
+      # shellcheck disable=SC2016 # the script's variables expand inside the root
       chroot "$root" /usr/bin/env -i "${environment[@]}" /bin/bash -c '
         started=$SECONDS
         /var/tmp/package/deb_test.sh /var/tmp/package/*.deb
