@@ -38,6 +38,11 @@ windows:
 	  -DQUORVEL_BACKEND=win32 -DQUORVEL_TESTS=OFF
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quorvel
 
+# dist/quorvel-VERSION-windows-x86_64.msi, the Windows installer, written by wixl.
+msi: windows
+	scripts/install-deps.sh msi
+	scripts/make-msi.sh $(WINDOWS_BUILD)
+
 # The game as a web page, built with emscripten in $(BUILD)-wasm: WEB_SITE is the whole site,
 # index.html, quorvel.js, quorvel.wasm and quorvel.data (the pictures and the shipped demos).
 WEB_SITE ?= build-web

@@ -50,8 +50,9 @@ def wine_server(loader):
 
 
 def make_prefix(loader, prefix):
+    # No offers to install Mono and Gecko; no menu entries written into the real home folder.
     wine_environment.update(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
-                            WINEDLLOVERRIDES="mscoree,mshtml=")  # no offers to install them
+                            WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     boot = shared.start([loader, "wineboot", "--init"], env=wine_environment,
                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     check(shared.exit_status_within(boot, WINE_START_SECONDS) is not None,
