@@ -59,12 +59,16 @@ serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE) $(PORT)
 
 # The archives a player unpacks and runs: dist/quorvel-VERSION-linux-x86_64.tar.gz and
-# dist/quorvel-VERSION-windows-x86_64.zip, each checked from a fresh folder, and the web page
-# as dist/quorvel-VERSION-web.zip, to put on any web server.
+# dist/quorvel-VERSION-windows-x86_64.zip, the packages a player installs (make deb and
+# make msi), each checked from a fresh folder, and the web page as
+# dist/quorvel-VERSION-web.zip, to put on any web server.
 VERSION := $(shell awk '/^project/ {print $$3}' CMakeLists.txt)
 dist: build windows web
+	scripts/install-deps.sh deb msi
 	cd $(BUILD) && cpack
 	cd $(WINDOWS_BUILD) && cpack
+	scripts/make-deb.sh $(BUILD)
+	scripts/make-msi.sh $(WINDOWS_BUILD)
 	scripts/check-dist.sh
 	rm -f dist/quorvel-$(VERSION)-web.zip
 	cd $(WEB_SITE) && cmake -E tar cf $(CURDIR)/dist/quorvel-$(VERSION)-web.zip --format=zip \

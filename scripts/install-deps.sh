@@ -17,8 +17,8 @@ windows=(cmake ninja-build make libcli11-dev g++-mingw-w64-x86-64-posix wine64)
 web=(cmake ninja-build make emscripten node-acorn nodejs googletest python3 chromium)
 # The Debian package: its dependencies computed by dpkg-shlibdeps, the result checked by lintian.
 deb=(dpkg-dev lintian)
-# The Windows installer, written by wixl from a WiX source.
-msi=(wixl)
+# The Windows installer, written by wixl from a WiX source; msitools unpacks it to check it.
+msi=(wixl msitools)
 
 wanted=()
 for group in "${@:-build}"; do
