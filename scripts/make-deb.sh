@@ -4,7 +4,8 @@
 # the licence, the changelog, compressed manual pages, md5sums, the lintian overrides with
 # their reasons). The dependencies are those
 # dpkg-shlibdeps computes from the libraries the game links; the maintainer and the version
-# are the newest entry of packaging/changelog, which must name the project's version. Then
+# are the newest entry of packaging/changelog, which must name the project's version, as the
+# AppStream metadata's newest release must. Then
 # lintian checks the package and fails it on any error or warning.
 # Usage: scripts/make-deb.sh BUILD_DIR
 set -euo pipefail
@@ -18,18 +19,24 @@ changelog_version=$(sed -nE '1s/^quorvel \(([^)]*)\).*/\1/p' packaging/changelog
   echo "make-deb: packaging/changelog's newest entry is '$changelog_version', not the project's version $version" >&2
   exit 1
 }
+metainfo=packaging/io.github.quorvel.Quorvel.metainfo.xml
+release=$(sed -nE '0,/<release /s/.*<release version="([^"]*)".*/\1/p' "$metainfo")
+[ "$release" = "$version" ] || {
+  echo "make-deb: $metainfo's newest release is '$release', not the project's version $version" >&2
+  exit 1
+}
 maintainer=$(sed -nE '0,/^ -- /s/^ -- (.*>)  .*/\1/p' packaging/changelog)
 architecture=$(dpkg --print-architecture)
 deb="dist/quorvel_${version}_${architecture}.deb"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# dpkg-shlibdeps expects the package's files in debian/PACKAGE, below a source package's
-# control file; a minimal one stands in for it.
+# dpkg-shlibdeps expects the package's files in debian/PACKAGE, beside its DEBIAN folder and
+# below a source package's control file; a minimal one stands in for it.
 stage="$scratch/debian/quorvel"
-mkdir -p "$stage"
-printf 'Source: quorvel\n\nPackage: quorvel\nArchitecture: any\n' >"$scratch/debian/control"
 umask 022
+mkdir -p "$stage/DEBIAN"
+printf 'Source: quorvel\n\nPackage: quorvel\nArchitecture: any\n' >"$scratch/debian/control"
 DESTDIR="$stage" cmake --install "$build" --component system --prefix /usr --strip >/dev/null
 # What strip leaves of the compiler's notes is of no use to a player.
 strip --remove-section=.comment --remove-section=.note "$stage/usr/lib/quorvel/quorvel"
@@ -50,7 +57,6 @@ depends=$(cd "$scratch" && dpkg-shlibdeps -O -edebian/quorvel/usr/lib/quorvel/qu
   sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "make-deb: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 
-mkdir "$stage/DEBIAN"
 (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/DEBIAN/md5sums"
 installed_size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 sed -e "s|@VERSION@|$version|" -e "s|@ARCHITECTURE@|$architecture|" \
