@@ -21,11 +21,9 @@ folder; the prefix turns it off. Wine hands on only the low 8 bits of msiexec's 
 (1603, "fatal error", arrives as 67).
 """
 
-import argparse
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -165,19 +163,8 @@ def check_uninstall(loader, prefix):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("build", type=Path)
-    parser.add_argument("--wine", default="/usr/lib/wine/wine64", metavar="LOADER")
-    options = parser.parse_args()
-    build, loader = options.build.resolve(), options.wine
-
-    def end_on_signal(number, frame):
-        wine.end_prefix(loader)
-        shared.end_on_signal(number, frame)
-
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, end_on_signal)
+    build, loader = wine.parse_wine_arguments(__doc__, "build")
+    wine.end_prefix_on_signals(loader)
     scratch = Path(tempfile.mkdtemp(prefix="quorvel-msi-"))
     prefix = scratch / "wine"
     try:

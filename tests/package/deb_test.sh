@@ -21,11 +21,17 @@ finish() {
 }
 trap finish EXIT
 fail() {
-  echo "FAIL - $1" >&2
+  echo "FAIL - $*" >&2
   exit 1
 }
-passed() { echo "ok $1 - $2"; }
-installed() { dpkg-query -W -f='${db:Status-Status} ${Package}\n' | awk '$1 == "installed" {print $2}' | sort; }
+passed() {
+  local number=$1
+  shift
+  echo "ok $number - $*"
+}
+installed() {
+  dpkg-query -W -f='${db:Status-Status} ${Package}\n' | awk '$1 == "installed" {print $2}' | sort
+}
 export DEBIAN_FRONTEND=noninteractive
 
 apt-get update -qq
@@ -34,10 +40,14 @@ apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 installed >"$scratch/after"
 comm -13 "$scratch/before" "$scratch/after" >"$scratch/brought"
 grep -qx quorvel "$scratch/brought" || fail "apt-get did not install quorvel"
-apt-get -s purge --autoremove quorvel | sed -nE 's/^Purg ([^ :]+).*/\1/p' | sort >"$scratch/removable"
+apt-get -s purge --autoremove quorvel | sed -nE 's/^Purg ([^ :]+).*/\1/p' |
+  sort >"$scratch/removable"
 diff -u "$scratch/brought" "$scratch/removable" >"$scratch/closure" ||
-  fail "what the install brought (-) is not what purging would take away (+): $(cat "$scratch/closure")"
-passed 1 "apt-get installed quorvel and $(($(wc -l <"$scratch/brought") - 1)) packages of its closure: $(dpkg-query -W -f='${Depends}' quorvel)"
+  fail "what the install brought (-) is not what purging would take away (+):" \
+    "$(cat "$scratch/closure")"
+others=$(($(wc -l <"$scratch/brought") - 1))
+passed 1 "apt-get installed quorvel and $others packages of its closure:" \
+  "$(dpkg-query -W -f='${Depends}' quorvel)"
 
 apt-get install -y -qq --no-install-recommends xvfb desktop-file-utils appstream >/dev/null
 [ "$(command -v quorvel)" = /usr/bin/quorvel ] || fail "quorvel on the PATH is '$(command -v quorvel)'"
