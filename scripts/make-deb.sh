@@ -2,11 +2,10 @@
 # Packages a built game as dist/quorvel_VERSION_ARCH.deb: the layout of
 # `make install PREFIX=/usr`, plus what Debian asks of every package (the copyright file with
 # the licence, the changelog, compressed manual pages, md5sums, the lintian overrides with
-# their reasons). The dependencies are those
-# dpkg-shlibdeps computes from the libraries the game links; the maintainer and the version
-# are the newest entry of packaging/changelog, which must name the project's version, as the
-# AppStream metadata's newest release must. Then
-# lintian checks the package and fails it on any error or warning.
+# their reasons). The dependencies are those dpkg-shlibdeps computes from the libraries the
+# game links; the maintainer and the version are the newest entry of packaging/changelog,
+# which must name the project's version, as the AppStream metadata's newest release must.
+# Then lintian checks the package and fails it on any error or warning.
 # Usage: scripts/make-deb.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,17 +13,16 @@ build=${1:?usage: scripts/make-deb.sh BUILD_DIR}
 [ -f "$build/cmake_install.cmake" ] || { echo "make-deb: $build is not a configured build folder" >&2; exit 1; }
 
 version=$(awk '/^project/ {print $3}' CMakeLists.txt)
-changelog_version=$(sed -nE '1s/^quorvel \(([^)]*)\).*/\1/p' packaging/changelog)
-[ "$changelog_version" = "$version" ] || {
-  echo "make-deb: packaging/changelog's newest entry is '$changelog_version', not the project's version $version" >&2
-  exit 1
+# expect_version FILE WHAT FOUND: FILE's WHAT must be the project's version.
+expect_version() {
+  [ "$3" = "$version" ] ||
+    { echo "make-deb: $1's $2 is '$3', not the project's version $version" >&2; exit 1; }
 }
+expect_version packaging/changelog "newest entry" \
+  "$(sed -nE '1s/^quorvel \(([^)]*)\).*/\1/p' packaging/changelog)"
 metainfo=packaging/io.github.quorvel.Quorvel.metainfo.xml
-release=$(sed -nE '0,/<release /s/.*<release version="([^"]*)".*/\1/p' "$metainfo")
-[ "$release" = "$version" ] || {
-  echo "make-deb: $metainfo's newest release is '$release', not the project's version $version" >&2
-  exit 1
-}
+expect_version "$metainfo" "newest release" \
+  "$(sed -nE '0,/<release /s/.*<release version="([^"]*)".*/\1/p' "$metainfo")"
 maintainer=$(sed -nE '0,/^ -- /s/^ -- (.*>)  .*/\1/p' packaging/changelog)
 architecture=$(dpkg --print-architecture)
 deb="dist/quorvel_${version}_${architecture}.deb"
