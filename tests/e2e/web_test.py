@@ -92,12 +92,22 @@ def key(page, name, down):
     page.key(code, key_name, key_code, down)
 
 
+def hold_e_until_scrolled(page):
+    """Holds E until the backdrop's rows scroll, then releases it; whether they scrolled."""
+    before = strip(page)
+    key(page, "E", True)
+    try:
+        return wait_for(lambda: backdrop_shifts(before, strip(page)) != [0])
+    finally:
+        key(page, "E", False)
+
+
 def state(page):
     return page.evaluate("window.quorvelPage ? quorvelPage.state : 'loading'")
 
 
-def open_game(browser, site, query="", size=(WIDTH, HEIGHT)):
-    page = browser.open(site.url("index.html" + query), *size)
+def open_game(browser, site, query="", size=(WIDTH, HEIGHT), before_load=()):
+    page = browser.open(site.url("index.html" + query), *size, before_load)
     check(wait_for(lambda: state(page) != "loading" and state(page) != "starting"
                    and page.evaluate("document.getElementById('canvas').width") > 0),
           f"the page{query} did not start the game: {state(page)}")
@@ -175,13 +185,7 @@ def check_pointer_and_e(page):
     page.move_pointer(centre_x, centre_y)
     check(wait_for(lambda: len(white_pixels_near(CanvasShot(page), centre_x + 100, centre_y)) >= 5),
           "the pointer back at the centre did not turn the crosshair back")
-    before = strip(page)
-    key(page, "E", True)
-    try:
-        moved = wait_for(lambda: backdrop_shifts(before, strip(page)) != [0])
-    finally:
-        key(page, "E", False)
-    check(moved, "holding E did not scroll the backdrop")
+    check(hold_e_until_scrolled(page), "holding E did not scroll the backdrop")
     wait_until_still(lambda: strip(page), "E released", WAIT_SECONDS)
 
 
@@ -283,9 +287,7 @@ def check_picked_demo(browser, site, tool, node, folder, script):
     page = open_game(browser, site, "?trace")
     key(page, "Escape", True)
     check(wait_for(lambda: state(page) == "ended"), "Escape did not end the game")
-    document = page.send("DOM.getDocument")
-    picker = page.send("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#pick")
-    page.send("DOM.setFileInputFiles", nodeId=picker["nodeId"], files=[str(picked)])
+    pick_files(page, [picked])
     # The old document stays "ended" until the new one is in: only the state of the document
     # whose address names the demo counts.
     def demo_ended():
@@ -356,13 +358,7 @@ def check_bad_input(browser, site, folder):
         check_plays_again(page, name)
         check(page.exceptions == [], f"{way} of {name}: uncaught: {page.exceptions}")
         if way == "drop":
-            before = strip(page)
-            key(page, "E", True)
-            try:
-                check(wait_for(lambda: backdrop_shifts(before, strip(page)) != [0]),
-                      f"after {name}, holding E did not scroll the backdrop")
-            finally:
-                key(page, "E", False)
+            check(hold_e_until_scrolled(page), f"after {name}, holding E did not scroll")
         page.close()
     page = browser.open(site.url("index.html?timedemo=../demos/tour"), WIDTH, HEIGHT)
     check(wait_for(lambda: state(page) == "failed"), f"a path as ?timedemo=: {state(page)}")
@@ -548,14 +544,19 @@ def check_missing_picture(browser, site_folder, folder):
           f"the console has no error naming the picture: {errors}")
 
 
-def main():
+def site_and_replay_arguments():
+    """SITE_FOLDER QUORVEL_REPLAY [--node NODE], as the page's tests take them: the site's
+    folder, the replay tool and node, to run a tool built for WebAssembly."""
     parser = argparse.ArgumentParser()
     parser.add_argument("site")
     parser.add_argument("replay")
     parser.add_argument("--node", default="node")
     options = parser.parse_args()
-    site_folder = Path(options.site).resolve()
-    tool = str(Path(options.replay).resolve())
+    return Path(options.site).resolve(), str(Path(options.replay).resolve()), options.node
+
+
+def main():
+    site_folder, tool, node = site_and_replay_arguments()
     demo = Path(__file__).resolve().parents[2] / "demos" / "tour.txt"
     elsewhere = Path(__file__).resolve().parents[1] / "replay" / "heading45.script"
     glyphs = font_glyphs()
@@ -564,7 +565,7 @@ def main():
         folder = Path(temporary)
         check_page_fills_viewport(browser, site)
         print("1 the canvas fills the viewport, and follows it")
-        page = check_first_frame(browser, site, tool, options.node, folder)
+        page = check_first_frame(browser, site, tool, node, folder)
         print("2 the first frame is quorvel-replay's")
         print(f"3 {check_fps_text(page, glyphs)!r} read at the top left")
         check_pointer_and_e(page)
@@ -572,10 +573,10 @@ def main():
         check_escape_ends(page)
         page.close()
         print("5 Escape ends the game; no key changes the canvas after it")
-        passes = check_record_and_replay(browser, site, tool, options.node, folder)
+        passes = check_record_and_replay(browser, site, tool, node, folder)
         print(f"6 a recorded session of {passes} passes replays to the page's trace")
-        print(f"7 {check_timedemo(browser, site, tool, options.node, folder, demo)}")
-        picked = check_picked_demo(browser, site, tool, options.node, folder, elsewhere)
+        print(f"7 {check_timedemo(browser, site, tool, node, folder, demo)}")
+        picked = check_picked_demo(browser, site, tool, node, folder, elsewhere)
         print(f"7b {picked}")
         check_missing_picture(browser, site_folder, folder)
         print("8 a missing picture is named on the page and in the console")
@@ -583,18 +584,23 @@ def main():
         print("9 bad demo files and a path as ?timedemo= are named with their reasons; "
               "\"Play again\" then plays")
         print(f"10 the manifest reads cleanly; its icons load at {check_manifest(browser, site)}")
-        check_offline(browser, site_folder, tool, options.node, folder)
+        check_offline(browser, site_folder, tool, node, folder)
         print("11 with the server stopped, the page plays its first frame from its cache")
         check_new_version(browser, site_folder, folder)
         print("12 a rebuilt site takes over at the next load, whole, and its old cache goes")
         check_in_a_frame(browser, site, site_folder, folder)
-        print("13 in a frame of another origin: a click gives the keys, E rolls, "
+        print("13 in a frame of another site: a click gives the keys, E rolls, "
               "ArrowDown scrolls nothing")
 
 
-if __name__ == "__main__":
+def run_page_test(test):
+    """Runs a page test's main; a failed check prints FAILED and its reason, and exits 1."""
     try:
-        main()
+        test()
     except CheckFailed as failure:
         print(f"FAILED: {failure}")
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    run_page_test(main)

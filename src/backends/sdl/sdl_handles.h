@@ -10,3 +10,15 @@ struct WindowCloser {
 };
 
 using WindowHandle = std::unique_ptr<SDL_Window, WindowCloser>;
+
+struct GameControllerCloser {
+  void operator()(SDL_GameController* controller) const { SDL_GameControllerClose(controller); }
+};
+
+using GameControllerHandle = std::unique_ptr<SDL_GameController, GameControllerCloser>;
+
+struct JoystickCloser {
+  void operator()(SDL_Joystick* joystick) const { SDL_JoystickClose(joystick); }
+};
+
+using JoystickHandle = std::unique_ptr<SDL_Joystick, JoystickCloser>;

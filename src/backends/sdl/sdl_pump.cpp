@@ -7,6 +7,8 @@
 #include "backend.h"
 #include "dispatch.h"
 #include "sdl_keys.h"
+#include "sdl_pad.h"
+#include "sdl_test_pad.h"
 #include "sdl_window.h"
 #include "window.h"
 
@@ -29,11 +31,11 @@ void OnKey(const SDL_KeyboardEvent& key) {
 }
 
 void OnMouseMotion(const SDL_MouseMotionEvent& motion) {
-  Dispatch(Event{.kind = Event::Kind::MouseMove,
-                 .shift = shiftState,
-                 .button = ButtonStateOf(motion.state),
-                 .x = static_cast<float>(motion.x),
-                 .y = static_cast<float>(motion.y)});
+  DeliverMouseMove(Event{.kind = Event::Kind::MouseMove,
+                         .shift = shiftState,
+                         .button = ButtonStateOf(motion.state),
+                         .x = static_cast<float>(motion.x),
+                         .y = static_cast<float>(motion.y)});
 }
 
 void OnWindowEvent(const SDL_WindowEvent& window) {
@@ -69,6 +71,12 @@ void Translate(const SDL_Event& event) {
     case SDL_QUIT:
       Dispatch(Event{.kind = Event::Kind::Close});
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+      OnPadAdded(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      OnPadRemoved(event.cdevice.which);
+      break;
     default:
       break;
   }
@@ -76,9 +84,12 @@ void Translate(const SDL_Event& event) {
 
 }  // namespace
 
+// The pad is read after the events, so a pad unplugged in this pump is not read.
 void PumpEvents() {
+  PumpTestPad();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     Translate(event);
   }
+  DeliverPad();
 }

@@ -10,6 +10,7 @@
 #include "dispatch.h"
 #include "keys.h"
 #include "web_keys.h"
+#include "web_pad.h"
 #include "window.h"
 
 namespace {
@@ -109,7 +110,7 @@ void Deliver(const Queued& queued) {
       DeliverKey(queued.event.kind, queued.event.keyCode, queued.event.shift);
       break;
     case Queued::Kind::Pointer:
-      Dispatch(queued.event);
+      DeliverMouseMove(queued.event);
       break;
     case Queued::Kind::Size:
       DeliverClientSize(queued.width, queued.height);
@@ -143,9 +144,11 @@ void StopListening() {
 }
 
 // A resize's handler pumps events itself, and so delivers the rest of the queue from within.
+// The pad is polled after the queued events, as its state stands now.
 void PumpEvents() {
   Queued queued;
   while (queue.Pop(queued)) {
     Deliver(queued);
   }
+  DeliverWebPad();
 }

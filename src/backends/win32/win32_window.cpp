@@ -5,6 +5,7 @@
 #include "platform.h"
 #include "raster.h"
 #include "win32_api.h"
+#include "win32_gamepad.h"
 #include "win32_keys.h"
 #include "window.h"
 
@@ -35,11 +36,11 @@ void Deliver(const win32::WindowMessage& message) {
       break;
     }
     case Kind::MouseMove:
-      Dispatch(Event{.kind = Event::Kind::MouseMove,
-                     .shift = message.shift,
-                     .button = message.button,
-                     .x = static_cast<float>(message.x),
-                     .y = static_cast<float>(message.y)});
+      DeliverMouseMove(Event{.kind = Event::Kind::MouseMove,
+                             .shift = message.shift,
+                             .button = message.button,
+                             .x = static_cast<float>(message.x),
+                             .y = static_cast<float>(message.y)});
       break;
     case Kind::Size:
       DeliverClientSize(message.x, message.y);
@@ -71,9 +72,11 @@ void PresentDrawingArea() {
 
 // Windows' messages go through the window procedure into the queue first; then each is
 // delivered, the oldest first. A handler that pumps events itself takes over the rest.
+// The pad is polled after them, as its state stands now.
 void PumpEvents() {
   win32::PumpMessages();
   while (const std::optional<win32::WindowMessage> message = win32::NextMessage()) {
     Deliver(*message);
   }
+  DeliverGamepad();
 }
