@@ -44,7 +44,8 @@ msi: windows
 	scripts/make-msi.sh $(WINDOWS_BUILD)
 
 # The game as a web page, built with emscripten in $(BUILD)-wasm: WEB_SITE is the whole site,
-# index.html, quorvel.js, quorvel.wasm and quorvel.data (the pictures and the shipped demos).
+# index.html, quorvel.js, quorvel.wasm and quorvel.data (the pictures and the shipped demos),
+# the manifest with its icons, and the service worker that keeps them all for offline play.
 WEB_SITE ?= build-web
 web:
 	scripts/install-deps.sh web
@@ -72,7 +73,8 @@ dist: build windows web
 	scripts/check-dist.sh
 	rm -f dist/quorvel-$(VERSION)-web.zip
 	cd $(WEB_SITE) && cmake -E tar cf $(CURDIR)/dist/quorvel-$(VERSION)-web.zip --format=zip \
-	  index.html page.css page.js quorvel.js quorvel.wasm quorvel.data
+	  index.html page.css page.js quorvel.js quorvel.wasm quorvel.data manifest.webmanifest \
+	  service-worker.js icon-192.png icon-512.png
 
 test:
 	scripts/install-deps.sh test

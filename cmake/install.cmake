@@ -18,12 +18,7 @@ if(NOT WIN32)
   set(icons)
   foreach(side IN LISTS QUORVEL_ICON_SIDES)
     set(icon ${CMAKE_BINARY_DIR}/desktop/icons/${side}/quorvel.png)
-    add_custom_command(OUTPUT ${icon}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/desktop/icons/${side}
-      COMMAND make_icon ${CMAKE_SOURCE_DIR}/images ${icon} ${side}
-      DEPENDS make_icon ${CMAKE_SOURCE_DIR}/images/Player.bmp
-        ${CMAKE_SOURCE_DIR}/images/Player_Mask.bmp
-      COMMENT "Drawing the ${side} x ${side} icon")
+    quorvel_draw_icon(${icon} ${side})
     list(APPEND icons ${icon})
   endforeach()
   add_custom_target(quorvel_icons ALL DEPENDS ${icons})

@@ -54,7 +54,7 @@ int main() {
   try {
     SetUpSession(ReadPageRequest());
   } catch (const std::exception& error) {
-    quorvel_show_fatal(error.what());
+    quorvel_show_refused(error.what());
     return ExitUsage;
   }
   // The browser runs the main loop a pass at a time, through the game's own split of Form_Load.

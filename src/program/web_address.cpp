@@ -61,6 +61,11 @@ std::string PickedDemoText() {
 PageRequest ReadPageRequest() {
   PageRequest request;
   if (const auto timedemo = QueryValue("timedemo")) {
+    if (!IsPlainName(*timedemo)) {
+      throw std::runtime_error("\"" + *timedemo +
+                               "\" is not a demo's name: the address takes "
+                               "the name of a shipped demo, never a path or an address.");
+    }
     if (!ShippedDemoFile(*timedemo)) {
       throw std::runtime_error("There is no shipped demo named \"" + *timedemo + "\".");
     }

@@ -152,6 +152,8 @@ class Page:
         self.socket = _WebSocket(websocket_url)
         self.next_id = 0
         self.console = []  # (type, text) of every console message, in order
+        self.exceptions = []  # the text of every exception no script caught, in order
+        self.frame_sessions = []  # the DevTools sessions of frames of other origins (attach_frames)
         self.send("Runtime.enable")
 
     def _note(self, message):
@@ -160,11 +162,19 @@ class Page:
             text = " ".join(str(arg.get("value", arg.get("description", "")))
                             for arg in parameters["args"])
             self.console.append((parameters["type"], text))
+        elif message.get("method") == "Target.attachedToTarget":
+            if message["params"]["targetInfo"]["type"] == "iframe":
+                self.frame_sessions.append(message["params"]["sessionId"])
+        elif message.get("method") == "Runtime.exceptionThrown":
+            details = message["params"]["exceptionDetails"]
+            self.exceptions.append(details.get("exception", {}).get("description", details["text"]))
 
-    def send(self, method, **parameters):
+    def send(self, method, _session=None, **parameters):
         self.next_id += 1
-        self.socket.send(json.dumps({"id": self.next_id, "method": method,
-                                     "params": parameters}))
+        command = {"id": self.next_id, "method": method, "params": parameters}
+        if _session:
+            command["sessionId"] = _session
+        self.socket.send(json.dumps(command))
         while True:
             message = json.loads(self.socket.receive())
             if message.get("id") == self.next_id:
@@ -184,6 +194,12 @@ class Page:
         self.send("Input.dispatchKeyEvent", type="rawKeyDown" if down else "keyUp",
                   code=code, key=key, windowsVirtualKeyCode=key_code)
 
+    def drop_files(self, paths, x, y):
+        """Drags files from outside the browser and drops them at (x, y)."""
+        data = {"items": [], "files": [str(path) for path in paths], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.send("Input.dispatchDragEvent", type=kind, x=x, y=y, data=data)
+
     def move_pointer(self, x, y):
         self.send("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
 
@@ -197,8 +213,30 @@ class Page:
             f" return btoa(s); }})()"))
         return b"".join(rgba[i:i + 3] for i in range(0, len(rgba), 4))
 
+    def attach_frames(self):
+        """Frames of other origins run in processes of their own: from now on each is attached
+        as it appears, and listed in frame_sessions."""
+        self.send("Target.setAutoAttach", autoAttach=True, waitForDebuggerOnStart=False,
+                  flatten=True)
+
     def close(self):
         self.socket.close()
+
+
+class Frame:
+    """A frame of another origin inside a page, scripted and read through its own session; its
+    console messages and uncaught exceptions join the page's."""
+
+    def __init__(self, page, session):
+        self.page = page
+        self.session = session
+        self.send("Runtime.enable")
+
+    def send(self, method, **parameters):
+        return self.page.send(method, _session=self.session, **parameters)
+
+    evaluate = Page.evaluate
+    canvas_pixels = Page.canvas_pixels
 
 
 class Browser:

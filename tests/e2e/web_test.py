@@ -19,12 +19,25 @@ quorvel-replay.js (run with NODE). The checks, each reported on its own line:
   7b a demo file the page does not ship, picked with the page's file control after Escape,
     plays likewise to quorvel-replay's trace of it
   8 a missing picture shows the page's message naming it, and the game does not start
+  9 demo files that cannot be scripts (random bytes dropped on the page; too large, empty,
+    or with a malformed line, picked in it) and ?timedemo= with a path are each named with
+    the reason, nothing uncaught reaches the console, and "Play again" starts a normal game
+  10 the manifest reads without errors (Page.getAppManifest); its icons load at their sizes
+  11 after one visit and a reload the server stops, and the page loads again from the
+    service worker's cache (its query ignored) and shows quorvel-replay's first frame
+  12 a rebuilt site's new worker caches it whole while the old page plays, and takes over at
+    the next load: that page is all of the new version, and the old cache is deleted
+  13 in an 800 x 600 frame of a tall page of another site, a click gives the game the
+    keys, E held rolls the ball, ArrowDown does not scroll the outer page, a double-click
+    (fullscreen, not allowed there) fails quietly, and no script of the site names the outer
+    page or opens a window
 
 Nothing waits a time worked out from the game's speed: the canvas is read until what is
 expected shows. The browser is ended by its id when the test ends, however it ends.
 """
 
 import argparse
+import json
 import re
 import shutil
 import subprocess
@@ -32,9 +45,11 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+from urllib.parse import quote
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from chromium import WAIT_SECONDS, Browser, BrowserError, Site, wait_for  # noqa: E402
+from chromium import (WAIT_SECONDS, Browser, BrowserError, Frame, Site,  # noqa: E402
+                      wait_for)
 from demo_test import SUMMARY, bmp_rgb, check_replay_of_session, without_fps  # noqa: E402
 from window_test import (STILL_SECONDS, STRIP_ROWS, CheckFailed, backdrop_shifts,  # noqa: E402
                          check, check_crosshair_at, font_glyphs, read_text, wait_until_still,
@@ -125,18 +140,26 @@ def check_page_fills_viewport(browser, site):
     page.close()
 
 
-def check_first_frame(browser, site, tool, node, folder):
+def first_shot(tool, node, folder):
+    """quorvel-replay's first frame at the viewport's size, as rows of RGB bytes."""
     (folder / "first.txt").write_text(f"size {WIDTH} {HEIGHT}\nstart\nframes 1\nshot first.bmp\n")
     replay(tool, node, folder / "first.txt", folder)
-    expected = bmp_rgb(folder / "first.bmp")
-    page = open_game(browser, site)
+    return bmp_rgb(folder / "first.bmp")
+
+
+def check_shows_first_frame(page, expected, what=""):
     shot = CanvasShot(page)
     differing = sum(
         shot.pixel(x, y) != expected[y][x * 3:x * 3 + 3]
         for y in range(HEIGHT) if shot.row(y, 0, WIDTH) != expected[y]
         for x in range(FPS_BOX[0] if y < FPS_BOX[1] else 0, WIDTH))
-    check(differing == 0, f"the first frame differs from quorvel-replay's shot in {differing} "
-                          "pixels outside the frame-rate text")
+    check(differing == 0, f"the first frame{what} differs from quorvel-replay's shot in "
+                          f"{differing} pixels outside the frame-rate text")
+
+
+def check_first_frame(browser, site, tool, node, folder):
+    page = open_game(browser, site)
+    check_shows_first_frame(page, first_shot(tool, node, folder))
     return page
 
 
@@ -264,9 +287,7 @@ def check_picked_demo(browser, site, tool, node, folder, script):
     page = open_game(browser, site, "?trace")
     key(page, "Escape", True)
     check(wait_for(lambda: state(page) == "ended"), "Escape did not end the game")
-    document = page.send("DOM.getDocument")
-    picker = page.send("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#pick")
-    page.send("DOM.setFileInputFiles", nodeId=picker["nodeId"], files=[str(picked)])
+    pick_files(page, [picked])
     # The old document stays "ended" until the new one is in: only the state of the document
     # whose address names the demo counts.
     def demo_ended():
@@ -275,6 +296,232 @@ def check_picked_demo(browser, site, tool, node, folder, script):
     check(wait_for(demo_ended, 120),
           f"the picked demo did not play to its end: {settled_state(page)}")
     return check_demo_played(page, picked.name, picked, tool, node, folder)
+
+
+def pick_files(page, paths):
+    document = page.send("DOM.getDocument")
+    picker = page.send("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#pick")
+    page.send("DOM.setFileInputFiles", nodeId=picker["nodeId"], files=[str(p) for p in paths])
+
+
+def shown_message(page):
+    """The page's message, or "" when none shows or the tab is between two documents."""
+    try:
+        return page.evaluate("(m => m && !m.hidden ? m.innerText : '')"
+                             "(document.getElementById('message'))")
+    except BrowserError:
+        return ""
+
+
+def check_plays_again(page, what):
+    """"Play again" starts a normal game: no demo in the address, none kept in the tab."""
+    page.evaluate("document.getElementById('again').click()")
+    def playing():
+        """The state, query and kept demo of a document whose game shows, or None."""
+        try:
+            now = page.evaluate("[window.quorvelPage ? quorvelPage.state : 'loading', "
+                                "location.search, sessionStorage.getItem('quorvel-demo'), "
+                                "(c => c ? c.width : 0)(document.getElementById('canvas'))]")
+        except BrowserError:
+            return None
+        return now if now[0] == "running" and now[3] > 0 else None
+    settled = wait_for(playing)
+    check(settled, f"after {what}, \"Play again\" did not start a game: {settled_state(page)}")
+    check("demofile" not in settled[1] and "timedemo" not in settled[1] and settled[2] is None,
+          f"after {what}, the game started again with a demo asked for or kept: {settled}")
+
+
+def check_bad_input(browser, site, folder):
+    """Files that cannot be demo scripts, dropped on the page or picked in it, and a timed demo
+    asked for by a path: each is named with its reason, nothing uncaught reaches the console,
+    and "Play again" then starts a normal game."""
+    random_bytes = bytes((i * 7919 + (i >> 3) * 104729) % 256 for i in range(5000))
+    cases = [  # file name, contents, how it comes, what the message says
+        ("random.bin", random_bytes, "drop", "is not a demo script: it is not text"),
+        ("huge.txt", b"frames 1\n" * (600 * 1024), "pick", "is too large to play here"),
+        ("empty.txt", b"", "pick", "is empty"),
+        ("typo.txt", b"start\nframes 2\nkey down nine\n", "pick", "line 3: "),
+    ]
+    for name, contents, way, reason in cases:
+        path = folder / name
+        path.write_bytes(contents)
+        page = open_game(browser, site)
+        if way == "drop":
+            page.drop_files([path], WIDTH // 2, HEIGHT // 2)
+        else:
+            pick_files(page, [path])
+        check(wait_for(lambda: reason in shown_message(page)),
+              f"{way} of {name}: no message with {reason!r}: {shown_message(page)!r}")
+        message = shown_message(page)
+        check(f'"{name}"' in message and "Play again" in message,
+              f"{way} of {name}: the message does not name the file or offer a game: {message!r}")
+        check_plays_again(page, name)
+        check(page.exceptions == [], f"{way} of {name}: uncaught: {page.exceptions}")
+        if way == "drop":
+            check(hold_e_until_scrolled(page), f"after {name}, holding E did not scroll")
+        page.close()
+    page = browser.open(site.url("index.html?timedemo=../demos/tour"), WIDTH, HEIGHT)
+    check(wait_for(lambda: state(page) == "failed"), f"a path as ?timedemo=: {state(page)}")
+    message = shown_message(page)
+    fetched = page.evaluate("performance.getEntriesByType('resource').map(e => e.name)")
+    check("is not a demo's name" in message and "Play again" in message,
+          f"a path as ?timedemo= is not refused with a message: {message!r}")
+    check(not any("demos" in name or "tour" in name for name in fetched),
+          f"a path as ?timedemo= was fetched: {fetched}")
+    check_plays_again(page, "?timedemo=../demos/tour")
+    check(page.exceptions == [], f"?timedemo=../demos/tour: uncaught: {page.exceptions}")
+    page.close()
+
+
+def check_manifest(browser, site):
+    """The page links a manifest that reads without errors, and its icons load at their
+    stated sizes."""
+    page = open_game(browser, site)
+    manifest = page.send("Page.getAppManifest")
+    check(manifest.get("url", "").endswith("/manifest.webmanifest") and not manifest["errors"],
+          f"the manifest does not read cleanly: {manifest}")
+    data = json.loads(manifest["data"])
+    wanted = {"name": "Quorvel", "display": "fullscreen", "background_color": "#000000"}
+    check(all(data.get(k) == v for k, v in wanted.items()), f"the manifest lacks {wanted}: {data}")
+    sides = []
+    for icon in data["icons"]:
+        loaded = page.evaluate(
+            "new Promise(done => { const i = new Image(); i.onerror = () => done(null);"
+            " i.onload = () => done(i.naturalWidth + 'x' + i.naturalHeight);"
+            f" i.src = new URL({json.dumps(icon['src'])}, {json.dumps(manifest['url'])}); }})")
+        check(loaded == icon["sizes"] and icon["type"] == "image/png",
+              f"the icon {icon} loads as {loaded}")
+        sides.append(icon["sizes"])
+    check(sides == ["192x192", "512x512"], f"the manifest's icons are {sides}")
+    page.close()
+    return sides
+
+
+def open_controlled_game(browser, site):
+    """The game on its second visit, served by the site's service worker."""
+    page = open_game(browser, site)
+    check(wait_for(lambda: page.evaluate(
+        "navigator.serviceWorker.getRegistration().then(r => !!(r && r.active &&"
+        " r.active.state === 'activated'))"), 60), "no service worker took the site in")
+    page.evaluate("location.reload()")
+    controlled = ("navigator.serviceWorker.controller !== null && window.quorvelPage &&"
+                  " quorvelPage.state === 'running'")
+    check(wait_for(lambda: settled_state(page) and page.evaluate(controlled)),
+          "the page loaded again is not served by its worker")
+    return page
+
+
+def check_offline(browser, site_folder, tool, node, folder):
+    """After one visit and a reload, the server is stopped: the page loads again from the
+    service worker's cache, with a query the cache does not hold, and shows the first frame."""
+    expected = first_shot(tool, node, folder)
+    with Site(site_folder) as site:
+        page = open_controlled_game(browser, site)
+    page.evaluate(f"location.href = {json.dumps(site.url('index.html?offline'))}")
+    def offline_running():
+        settled = settled_state(page)
+        return settled == ["running", "?offline"] and page.evaluate(
+            "document.getElementById('canvas').width") > 0
+    check(wait_for(offline_running), f"the page did not play offline: {settled_state(page)}")
+    check_shows_first_frame(page, expected, " offline")
+    check(page.exceptions == [], f"offline: uncaught: {page.exceptions}")
+    page.close()
+
+
+def check_new_version(browser, site_folder, folder):
+    """A rebuilt site is cached whole by its new worker while the old page plays, and takes
+    over at the next load: that page is all of the new version, and the old cache is gone."""
+    copy = folder / "site to rebuild"
+    shutil.copytree(site_folder, copy)
+    worker = (copy / "service-worker.js").read_text()
+    files = json.loads(re.search(r"const siteFiles = (\[.*?\]);", worker).group(1))
+    source = Path(__file__).resolve().parents[2] / "src" / "backends" / "web"
+    version = "page.css, serve me"
+    caches = ("caches.keys().then(names => names.filter(n => n.startsWith('quorvel ' +"
+              " location.href.replace(/[^/]*$/, ''))))")
+    style = "fetch('page.css').then(r => r.text())"
+    with Site(copy) as site:
+        page = open_controlled_game(browser, site)
+        old_caches = page.evaluate(caches)
+        with open(copy / "page.css", "a") as css:
+            css.write(f"/* {version} */\n")
+        subprocess.run(["cmake", f"-DSITE={copy}", f"-DTEMPLATE={source / 'page' / 'service-worker.js.in'}",
+                        f"-DFILES={','.join(f for f in files if f != './')}",
+                        "-P", str(source / "site_worker.cmake")], check=True)
+        page.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update())")
+        check(wait_for(lambda: page.evaluate(
+            "navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting))"), 60),
+              "the rebuilt site's worker did not install and wait")
+        check(version not in page.evaluate(style), "the old page was served the new version")
+        page.evaluate("location.reload()")
+        def new_version_running():
+            settled = settled_state(page)
+            return settled and settled[0] == "running" and version in page.evaluate(style)
+        check(wait_for(new_version_running, 60),
+              f"the new version did not take over at the next load: {settled_state(page)}")
+        new_caches = page.evaluate(caches)
+        check(len(old_caches) == 1 and len(new_caches) == 1 and old_caches != new_caches,
+              f"the site's caches were {old_caches}, then {new_caches}")
+        page.close()
+
+
+def click(page, x, y, count):
+    """The left button pressed and released at (x, y), the `count`th time in a row."""
+    page.move_pointer(x, y)
+    for kind in ("mousePressed", "mouseReleased"):
+        page.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                  clickCount=count)
+
+
+def check_in_a_frame(browser, site, site_folder, folder):
+    """The page in an 800 x 600 frame of a tall page of another origin: a click gives the game
+    the keyboard, E rolls the ball, ArrowDown scrolls nothing, and no script of the site
+    reaches for the outer page or a window."""
+    for name in ("page.js", "quorvel.js", "service-worker.js"):
+        text = (site_folder / name).read_text()
+        for reach in ("window.top", "window.parent", "window.open(", "window.opener"):
+            check(reach not in text, f"{name} reaches for {reach}")
+    outer_folder = folder / "outer"
+    outer_folder.mkdir()
+    (outer_folder / "outer.html").write_text(
+        "<!doctype html><html><body style=\"margin:0; height:5000px\">"
+        "<iframe id=\"game\" width=\"800\" height=\"600\" style=\"border:0; display:block\">"
+        "</iframe><script src=\"outer.js\"></script></body></html>")
+    (outer_folder / "outer.js").write_text(
+        "document.getElementById('game').src = decodeURIComponent(location.hash.slice(1));")
+    with Site(outer_folder) as outer:
+        page = browser.open("about:blank", WIDTH, HEIGHT)
+        page.attach_frames()
+        # Another site, not only another origin: as a game site's page is.
+        outer_url = outer.url("outer.html").replace("//127.0.0.1:", "//localhost:")
+        page.send("Page.navigate", url=outer_url + "#" + quote(site.url("index.html")))
+        check(wait_for(lambda: page.evaluate("document.readyState") and page.frame_sessions),
+              "the game's frame was not found")
+        frame = Frame(page, page.frame_sessions[-1])
+        check(wait_for(lambda: state(frame) == "running"
+                       and frame.evaluate("document.getElementById('canvas').width") == 800),
+              f"the game did not start in the frame: {state(frame)}")
+        rows = lambda: [frame.canvas_pixels(0, y, 800, 1) for y in (480, 560)]  # noqa: E731
+        click(page, 400, 450, 1)
+        check(wait_for(lambda: frame.evaluate("document.hasFocus()")),
+              "a click on the game did not give its frame the keyboard")
+        before = rows()
+        page.key("KeyE", "e", 69, True)
+        try:
+            check(wait_for(lambda: rows() != before), "after a click, E did not roll the ball")
+        finally:
+            page.key("KeyE", "e", 69, False)
+        page.key("ArrowDown", "ArrowDown", 40, True)
+        time.sleep(STILL_SECONDS)
+        page.key("ArrowDown", "ArrowDown", 40, False)
+        scrolled = page.evaluate("[scrollY, document.documentElement.scrollHeight > innerHeight]")
+        check(scrolled == [0, True], f"ArrowDown scrolled the outer page: {scrolled}")
+        click(page, 400, 450, 2)
+        check(wait_for(lambda: frame.evaluate("quorvelPage.state") == "running"),
+              "a double-click in the frame stopped the game")
+        check(page.exceptions == [] and not any(kind == "error" for kind, _ in page.console),
+              f"in a frame: {page.exceptions} {page.console}")
+        page.close()
 
 
 def check_missing_picture(browser, site_folder, folder):
@@ -288,8 +535,7 @@ def check_missing_picture(browser, site_folder, folder):
     with Site(copy) as site:
         page = browser.open(site.url("index.html"), WIDTH, HEIGHT)
         check(wait_for(lambda: state(page) == "failed"), f"the game did not stop: {state(page)}")
-        shown = page.evaluate("document.getElementById('message').hidden ? '' : "
-                              "document.getElementById('message').innerText")
+        shown = shown_message(page)
         errors = [text for kind, text in page.console if kind == "error"]
         page.close()
     check(shown.startswith("Quorvel") and "/images/BallMap.bmp" in shown and
@@ -334,6 +580,17 @@ def main():
         print(f"7b {picked}")
         check_missing_picture(browser, site_folder, folder)
         print("8 a missing picture is named on the page and in the console")
+        check_bad_input(browser, site, folder)
+        print("9 bad demo files and a path as ?timedemo= are named with their reasons; "
+              "\"Play again\" then plays")
+        print(f"10 the manifest reads cleanly; its icons load at {check_manifest(browser, site)}")
+        check_offline(browser, site_folder, tool, node, folder)
+        print("11 with the server stopped, the page plays its first frame from its cache")
+        check_new_version(browser, site_folder, folder)
+        print("12 a rebuilt site takes over at the next load, whole, and its old cache goes")
+        check_in_a_frame(browser, site, site_folder, folder)
+        print("13 in a frame of another site: a click gives the keys, E rolls, "
+              "ArrowDown scrolls nothing")
 
 
 def run_page_test(test):

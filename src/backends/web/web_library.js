@@ -90,7 +90,12 @@ mergeInto(LibraryManager.library, {
     return lengthBytesUTF8(value);
   },
   quorvel_picked_demo: function (out, size) {
-    const text = window.sessionStorage.getItem("quorvel-demo");
+    let text = null;
+    try {
+      text = window.sessionStorage.getItem("quorvel-demo");
+    } catch (error) {
+      // No storage in this tab (an embedder's policy): no file was kept.
+    }
     if (text === null) {
       return -1;
     }
@@ -102,6 +107,9 @@ mergeInto(LibraryManager.library, {
   },
   quorvel_show_fatal: function (message) {
     Module.quorvelShowFatal(UTF8ToString(message));
+  },
+  quorvel_show_refused: function (message) {
+    Module.quorvelShowRefused(UTF8ToString(message));
   },
   quorvel_offer_file: function (name, text) {
     Module.quorvelOfferFile(UTF8ToString(name), UTF8ToString(text));

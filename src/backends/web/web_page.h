@@ -26,6 +26,10 @@ std::int32_t quorvel_picked_demo(char* out, std::int32_t size);
 // The page says the game cannot start, and why, over the canvas and in the console.
 void quorvel_show_fatal(const char* message);
 
+// The page says that what its address asks for cannot be played, and why (a shipped demo
+// unknown, a demo file that is not a script), and offers a normal game instead.
+void quorvel_show_refused(const char* message);
+
 // The page offers a file the game wrote (a recorded session, a trace) for download.
 void quorvel_offer_file(const char* name, const char* text);
 

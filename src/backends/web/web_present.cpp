@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "canvas_bytes.h"
 #include "platform.h"
 #include "raster.h"
 #include "web_page.h"
@@ -15,11 +16,6 @@ namespace {
 // does, so presenting allocates nothing from frame to frame.
 std::vector<std::uint32_t> canvasFrame;
 
-// A stored 0x00RRGGBB pixel as the little-endian word of its canvas bytes, opaque.
-constexpr std::uint32_t CanvasPixel(std::uint32_t stored) {
-  return 0xFF000000u | ((stored & 0xFFu) << 16) | (stored & 0xFF00u) | ((stored >> 16) & 0xFFu);
-}
-
 }  // namespace
 
 void Form::Show() const {
@@ -28,16 +24,14 @@ void Form::Show() const {
 
 void PresentDrawingArea() {
   const raster::ReadOnlyView view = raster::ReadView(DrawingAreaSurface());
-  const auto size = static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height);
+  const auto width = static_cast<std::size_t>(view.width);
+  const auto size = width * static_cast<std::size_t>(view.height);
   if (canvasFrame.size() < size) {
     canvasFrame.resize(size);
   }
-  std::uint32_t* out = canvasFrame.data();
   for (std::int32_t row = 0; row < view.height; ++row) {
     const std::uint32_t* in = view.pixels + static_cast<std::ptrdiff_t>(row) * view.pitch;
-    for (std::int32_t column = 0; column < view.width; ++column) {
-      *out++ = CanvasPixel(in[column]);
-    }
+    canvas::ToCanvasPixels({in, width}, canvasFrame.data() + static_cast<std::size_t>(row) * width);
   }
   quorvel_put_frame(reinterpret_cast<const std::uint8_t*>(canvasFrame.data()), view.width,
                     view.height);

@@ -26,30 +26,81 @@ const quorvelPage = {
     box.hidden = false;
   }
 
+  // The game did not start: it cannot (a picture is missing), or it was asked for a demo it
+  // refused, when a normal game is offered instead.
+  function fail(message, canStartAgain) {
+    console.error(message);
+    quorvelPage.state = "failed";
+    quorvelPage.message = message;
+    show(message, canStartAgain);
+  }
+
+  // A normal game: no demo asked for by the address, and no demo file kept, so that a file
+  // the game refused cannot make the refusal come back.
+  const keptDemo = "quorvel-demo";
   again.addEventListener("click", function () {
-    window.location.reload();
+    try {
+      window.sessionStorage.removeItem(keptDemo);
+    } catch (error) {
+      // No storage in this tab (an embedder's policy): nothing was kept.
+    }
+    const query = new URLSearchParams(window.location.search);
+    query.delete("timedemo");
+    query.delete("demofile");
+    window.location.search = query.toString();
   });
+
+  // The page refuses a demo file that cannot be a script, naming it and the reason.
+  function refuse(file, reason) {
+    quorvelPage.message = "The demo file \"" + file.name + "\" " + reason;
+    show(quorvelPage.message, true);
+  }
+
+  // The script's own text, or null when the bytes are not text: not UTF-8, or holding control
+  // characters other than tab and line ends.
+  function scriptText(bytes) {
+    let text;
+    try {
+      text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    } catch (error) {
+      return null;
+    }
+    return /[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f]/.test(text) ? null : text;
+  }
 
   // A demo file of the person's own (a session recorded by the game anywhere) is kept in the
   // tab's storage and played by the page loaded again with ?demofile=NAME; NAME only labels
-  // the run. Dropping a file on the page does the same.
+  // the run. Dropping a file on the page does the same. The game reads the script and names
+  // the line of a malformed one.
   const mostDemoBytes = 4 * 1024 * 1024;
   function playDemoFile(file) {
     if (file.size > mostDemoBytes) {
-      show("The demo file \"" + file.name + "\" is too large to play here.", true);
+      refuse(file, "is too large to play here: " + file.size + " bytes, over the limit of " +
+        mostDemoBytes + " (4 MiB).");
       return;
     }
-    file.text().then(function (contents) {
+    if (file.size === 0) {
+      refuse(file, "is empty.");
+      return;
+    }
+    file.arrayBuffer().then(function (bytes) {
+      const contents = scriptText(bytes);
+      if (contents === null) {
+        refuse(file, "is not a demo script: it is not text.");
+        return;
+      }
       try {
-        window.sessionStorage.setItem("quorvel-demo", contents);
+        window.sessionStorage.setItem(keptDemo, contents);
       } catch (error) {
-        show("The demo file \"" + file.name + "\" cannot be kept for the page: " + error, true);
+        refuse(file, "cannot be kept for the page: " + error.message);
         return;
       }
       const query = new URLSearchParams(window.location.search);
       query.delete("timedemo");
       query.set("demofile", file.name.slice(0, 64));
       window.location.search = query.toString();
+    }, function (error) {
+      refuse(file, "cannot be read: " + error.message);
     });
   }
   document.getElementById("pick").addEventListener("change", function (event) {
@@ -94,10 +145,10 @@ const quorvelPage = {
       window.Module.quorvelShowFatal("The game stopped: " + what);
     },
     quorvelShowFatal: function (message) {
-      console.error(message);
-      quorvelPage.state = "failed";
-      quorvelPage.message = message;
-      show(message, false);
+      fail(message, false);
+    },
+    quorvelShowRefused: function (message) {
+      fail(message, true);
     },
     quorvelOfferFile: function (name, contents) {
       const link = document.createElement("a");
@@ -129,4 +180,44 @@ const quorvelPage = {
     },
   };
   window.quorvelPage = quorvelPage;
+
+  // The arrows scroll nothing, the game running or not, so that a page embedding this one in
+  // a frame never moves under the game's keys.
+  const arrows = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"];
+  window.addEventListener("keydown", function (event) {
+    if (arrows.includes(event.code)) {
+      event.preventDefault();
+    }
+  });
+
+  // The site's service worker keeps every file, so that the game plays without the server. A
+  // version it cached whole while an older page was open takes over here, at the next load,
+  // before the game's module loads: a page never mixes two versions. Where workers are not
+  // allowed (a page not served securely, an embedder's policy) the game loads as it is.
+  function loadGame() {
+    const module = document.createElement("script");
+    module.src = "quorvel.js";
+    document.body.appendChild(module);
+  }
+  let workers = null;
+  try {
+    workers = navigator.serviceWorker || null;
+  } catch (error) {
+    workers = null;
+  }
+  if (!workers) {
+    loadGame();
+    return;
+  }
+  workers.getRegistration().then(function (registration) {
+    if (registration && registration.waiting && workers.controller) {
+      workers.addEventListener("controllerchange", function () {
+        window.location.reload();
+      });
+      registration.waiting.postMessage("take over");
+      return;
+    }
+    loadGame();
+    workers.register("service-worker.js").catch(function () {});
+  }, loadGame);
 })();
