@@ -10,3 +10,9 @@ struct WindowCloser {
 };
 
 using WindowHandle = std::unique_ptr<SDL_Window, WindowCloser>;
+
+struct SurfaceCloser {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
+using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceCloser>;
