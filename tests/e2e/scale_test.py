@@ -1,23 +1,27 @@
 #!/usr/bin/env python3
 """Shows the game on a dense screen: a 2560 x 2048 private X server whose desktop asks for
-200 % (Xft.dpi 192, loaded with xrdb), and checks that each game pixel is a whole block.
+200 % (Xft.dpi 192, loaded with xrdb; under Wine, LogPixels 192 in the registry of a prefix
+of the test's own), and checks that each game pixel is a whole block.
 
-Usage: scale_test.py QUORVEL_EXECUTABLE QUORVEL_REPLAY_EXECUTABLE
+Usage: scale_test.py QUORVEL_EXECUTABLE QUORVEL_REPLAY_EXECUTABLE [--wine LOADER]
 
 The checks, each reported on its own line, one per way of choosing the scale:
-  1-4 auto (2, from Xft.dpi), --scale 1, --scale 3, and --scale 2 through SDL's window
-    surface: every aligned S x S block of the screen is one colour, the leftover columns and
+  1-4 auto (2, from the density), --scale 1, --scale 3, and --scale 2 through SDL's window
+    surface (not under Wine): every aligned S x S block of the screen is one colour, the leftover columns and
     rows at the right and bottom are black, and the frame taken from every S-th pixel is
     quorvel-replay's shot of the game at the screen's size divided by S, with the pointer at
     screen (680, 400) taken to game pixel (680 // S, 400 // S), once the ball is at rest and
     apart from the frame-rate text
-  5 a session recorded at scale 2 replays pass for pass under quorvel-replay, its pointer in
+  5 (not under Wine, whose backend shares the code that takes the pointer to game pixels) a
+    session recorded at scale 2 replays pass for pass under quorvel-replay, its pointer in
     game pixels, and a timed demo's summary ends with ", scale 2"
 
 Every process the test starts is ended by its id when the test ends, however it ends.
 """
 
+import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -30,10 +34,13 @@ from demo_test import (FPS_BOX, SUMMARY, bmp_rgb, check_replay_of_session,  # no
                        game_window, screen_rgb, xdotool)
 from window_test import (CheckFailed, check, end_started_processes, start,  # noqa: E402
                          start_x_server, wait_for)
+import wine_window_test as wine  # noqa: E402
 
 SCREEN = (2560, 2048)
 POINTER = (680, 400)  # screen pixels
 DENSITY = "Xft.dpi:\t192\n"
+WINE_DENSITY = ["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                "REG_DWORD", "/d", "192", "/f"]
 
 CASES = [  # what the command line asks, the environment's additions, the scale expected
     ([], {}, 2),
@@ -43,14 +50,37 @@ CASES = [  # what the command line asks, the environment's additions, the scale 
 ]
 
 
-def replay_shot(replay, folder, scale):
+class Programs:
+    """The game and quorvel-replay as commands, natively or under Wine, and the names of
+    files as they take them."""
+
+    def __init__(self, quorvel, replay, loader):
+        self.loader = [loader] if loader else []
+        self.quorvel, self.replay = quorvel, replay
+
+    def game(self, *arguments):
+        return [*self.loader, self.quorvel, *arguments]
+
+    def replaying(self, *arguments):
+        return [*self.loader, self.replay, *arguments]
+
+    def path(self, path):
+        """Wine's drive Z: is the root of this machine's files."""
+        return "Z:" + str(path).replace("/", "\\") if self.loader else str(path)
+
+    def environment(self, additions):
+        return dict(wine.wine_environment or os.environ, **additions)
+
+
+def replay_shot(programs, folder, scale):
     """quorvel-replay's frame of the game at the screen's size in game pixels, at rest, with
     the pointer where POINTER falls, as rows of RGB bytes."""
     width, height = SCREEN[0] // scale, SCREEN[1] // scale
     script, shot = folder / f"rest{scale}.txt", folder / f"rest{scale}.bmp"
     script.write_text(f"size {width} {height}\nmouse {POINTER[0] // scale} "
-                      f"{POINTER[1] // scale}\nstart\nframes 30\nshot {shot}\n")
-    subprocess.run([replay, str(script)], capture_output=True, check=True, timeout=60)
+                      f"{POINTER[1] // scale}\nstart\nframes 30\nshot {programs.path(shot)}\n")
+    subprocess.run(programs.replaying(programs.path(script)), capture_output=True, check=True,
+                   timeout=120, env=programs.environment({}))
     return bmp_rgb(shot)
 
 
@@ -89,12 +119,12 @@ def sampled_differences(screen, scale, shot):
     return count
 
 
-def shown_at_scale(quorvel, replay, folder, arguments, environment, scale):
-    expected = replay_shot(replay, folder, scale)
-    game = start([quorvel, *arguments], env=dict(os.environ, **environment),
+def shown_at_scale(programs, folder, arguments, environment, scale):
+    expected = replay_shot(programs, folder, scale)
+    game = start(programs.game(*arguments), env=programs.environment(environment),
                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
-        check(wait_for(game_window, 20), "the game's window did not show")
+        check(wait_for(game_window, 60), "the game's window did not show")
         xdotool("mousemove", str(POINTER[0]), str(POINTER[1]))
         same = wait_for(lambda: sampled_differences(screen_rgb(), scale, expected) == 0, 60, 0.2)
         screen = screen_rgb()
@@ -107,11 +137,11 @@ def shown_at_scale(quorvel, replay, folder, arguments, environment, scale):
         game.wait()
 
 
-def recorded_at_scale_replays(quorvel, replay, folder):
+def recorded_at_scale_replays(programs, folder):
     script, trace = folder / "session.txt", folder / "session.trace"
-    game = start([quorvel, "--record", str(script), "--trace", str(trace)],
-                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    check(wait_for(game_window, 20), "the game's window did not show")
+    game = start(programs.game("--record", programs.path(script), "--trace", programs.path(trace)),
+                 env=programs.environment({}), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    check(wait_for(game_window, 60), "the game's window did not show")
     for step in (("mousemove", "1800", "800"), ("keydown", "e"), ("mousemove", "601", "1001"),
                  ("keyup", "e"), ("mousemove", "2559", "2047")):
         xdotool(*step)
@@ -122,46 +152,69 @@ def recorded_at_scale_replays(quorvel, replay, folder):
     recorded = script.read_text()
     for line in ("size 1280 1024\n", "mouse 900 400\n", "mouse 300 500\n", "mouse 1279 1023\n"):
         check(line in recorded, f"the recording lacks {line!r}:\n{recorded}")
-    replayed = subprocess.run([replay, str(script)], capture_output=True, text=True,
-                              check=True).stdout.splitlines()
+    replayed = subprocess.run(programs.replaying(programs.path(script)), capture_output=True,
+                              text=True, check=True, timeout=120,
+                              env=programs.environment({})).stdout.splitlines()
     check_replay_of_session(trace.read_text().splitlines(), replayed)
 
     demo = folder / "demo.txt"
     demo.write_text("start\nframes 20\n")
-    result = subprocess.run([quorvel, "--timedemo", str(demo)], capture_output=True, text=True,
-                            timeout=60)
+    result = subprocess.run(programs.game("--timedemo", programs.path(demo)),
+                            capture_output=True, text=True, timeout=120,
+                            env=programs.environment({}))
     summary = SUMMARY.match(result.stdout.strip())
     check(result.returncode == 0 and summary and summary.group(3) == "2",
           f"status {result.returncode}, summary {result.stdout!r}")
 
 
+def make_dense(programs, folder):
+    """The desktop at 200 %: Xft.dpi for X programs, or a Wine prefix's LogPixels."""
+    if not programs.loader:
+        subprocess.run(["xrdb", "-merge"], input=DENSITY, text=True, check=True)
+        return
+    wine.make_prefix(programs.loader[0], folder / "prefix")
+    subprocess.run([*programs.loader, *WINE_DENSITY], env=wine.wine_environment,
+                   capture_output=True, check=True, timeout=wine.WINE_START_SECONDS)
+
+
 def main():
-    quorvel, replay = (os.path.abspath(path) for path in sys.argv[1:3])
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("quorvel")
+    parser.add_argument("replay")
+    parser.add_argument("--wine", metavar="LOADER")
+    options = parser.parse_args()
+    programs = Programs(os.path.abspath(options.quorvel), os.path.abspath(options.replay),
+                        options.wine)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     failures = 0
+    folder = Path(tempfile.mkdtemp(prefix="quorvel-scale-"))
     try:
         os.environ["DISPLAY"] = start_x_server(size=SCREEN)
-        subprocess.run(["xrdb", "-merge"], input=DENSITY, text=True, check=True)
-        with tempfile.TemporaryDirectory() as temporary:
-            folder = Path(temporary)
-            checks = [(f"{' '.join(arguments) or 'auto'}{' through ' if environment else ''}"
-                       f"{' '.join(environment.values())}: whole {scale} x {scale} blocks, "
-                       f"the frame quorvel-replay's at 1/{scale} of the screen",
-                       lambda a=arguments, e=environment, s=scale:
-                           shown_at_scale(quorvel, replay, folder, a, e, s))
-                      for arguments, environment, scale in CASES]
+        make_dense(programs, folder)
+        cases = [case for case in CASES if not (programs.loader and case[1])]
+        checks = [(f"{' '.join(arguments) or 'auto'}{' through ' if environment else ''}"
+                   f"{' '.join(environment.values())}: whole {scale} x {scale} blocks, "
+                   f"the frame quorvel-replay's at 1/{scale} of the screen",
+                   lambda a=arguments, e=environment, s=scale:
+                       shown_at_scale(programs, folder, a, e, s))
+                  for arguments, environment, scale in cases]
+        if not programs.loader:
             checks.append(("a session recorded at scale 2 replays pass for pass; a timed demo "
-                           "names its scale", lambda: recorded_at_scale_replays(quorvel, replay,
+                           "names its scale", lambda: recorded_at_scale_replays(programs,
                                                                                 folder)))
-            for number, (what, run) in enumerate(checks, start=1):
-                try:
-                    run()
-                    print(f"ok {number} - {what}", flush=True)
-                except (CheckFailed, subprocess.SubprocessError) as failure:
-                    failures += 1
-                    print(f"not ok {number} - {what}: {failure}", flush=True)
+        for number, (what, run) in enumerate(checks, start=1):
+            try:
+                run()
+                print(f"ok {number} - {what}", flush=True)
+            except (CheckFailed, subprocess.SubprocessError) as failure:
+                failures += 1
+                print(f"not ok {number} - {what}: {failure}", flush=True)
     finally:
+        if programs.loader:
+            wine.end_prefix(programs.loader[0])
         end_started_processes()
+        shutil.rmtree(folder, ignore_errors=True)
     return 1 if failures else 0
 
 
