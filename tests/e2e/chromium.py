@@ -226,12 +226,12 @@ class Browser:
         with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list") as response:
             return json.load(response)
 
-    def open(self, url, width, height):
-        """A tab of width x height CSS pixels at one device pixel each, showing url."""
+    def open(self, url, width, height, ratio=1):
+        """A tab of width x height CSS pixels at ratio device pixels each, showing url."""
         target = next(t for t in self._targets() if t["type"] == "page")
         page = Page(target["webSocketDebuggerUrl"])
         page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                  deviceScaleFactor=1, mobile=False)
+                  deviceScaleFactor=ratio, mobile=False)
         page.send("Page.enable")
         page.send("Page.navigate", url=url)
         return page

@@ -1,5 +1,5 @@
-// The window of the page: the canvas fills the viewport, one canvas pixel per CSS pixel, and
-// shows the drawing area's persistent image.
+// The window of the page: the canvas fills the viewport, each canvas pixel a block of S x S
+// device pixels, and shows the drawing area's persistent image.
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +23,7 @@ constexpr std::uint32_t CanvasPixel(std::uint32_t stored) {
 }  // namespace
 
 void Form::Show() const {
+  SetDisplayScale(quorvel_display_scale());
   DeliverShownSize(quorvel_viewport_width(), quorvel_viewport_height());
 }
 
@@ -40,5 +41,5 @@ void PresentDrawingArea() {
     }
   }
   quorvel_put_frame(reinterpret_cast<const std::uint8_t*>(canvasFrame.data()), view.width,
-                    view.height);
+                    view.height, DisplayScale());
 }
