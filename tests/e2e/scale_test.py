@@ -142,6 +142,9 @@ def recorded_at_scale_replays(programs, folder):
     game = start(programs.game("--record", programs.path(script), "--trace", programs.path(trace)),
                  env=programs.environment({}), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     check(wait_for(game_window, 60), "the game's window did not show")
+    # The window shows before the first pass; the trace's first lines say the loop runs.
+    check(wait_for(lambda: trace.exists() and trace.stat().st_size > 0, 60),
+          "the game traced no pass")
     for step in (("mousemove", "1800", "800"), ("keydown", "e"), ("mousemove", "601", "1001"),
                  ("keyup", "e"), ("mousemove", "2559", "2047")):
         xdotool(*step)

@@ -36,10 +36,10 @@ mergeInto(LibraryManager.library, {
       QuorvelFit.watchRatio(changed);
       if (typeof ResizeObserver === "function") {
         new ResizeObserver(function (entries) {
-          const box = entries[0].devicePixelContentBoxSize;
+          const box = QuorvelFit.deviceBox(entries[0]);
           if (box) {
-            QuorvelFit.deviceWidth = box[0].inlineSize;
-            QuorvelFit.deviceHeight = box[0].blockSize;
+            QuorvelFit.deviceWidth = box.inlineSize;
+            QuorvelFit.deviceHeight = box.blockSize;
             QuorvelFit.exact = true;
             changed();
           }
@@ -64,14 +64,26 @@ mergeInto(LibraryManager.library, {
         { once: true }
       );
     },
+    // An entry's size in device pixels, when the browser measured one: within a pixel of the
+    // CSS size times the ratio. (Chromium's emulated ratios measure CSS pixels there.)
+    deviceBox: function (entry) {
+      const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      const css = entry.contentBoxSize && entry.contentBoxSize[0];
+      const ratio = window.devicePixelRatio || 1;
+      const near = function (measured, size) {
+        return Math.abs(measured - size * ratio) < 1;
+      };
+      return device && css && near(device.inlineSize, css.inlineSize) &&
+        near(device.blockSize, css.blockSize) ? device : null;
+    },
     checkCanvas: function (entry, changed) {
-      const box = entry.devicePixelContentBoxSize;
+      const box = QuorvelFit.deviceBox(entry);
       const canvas = Module.canvas;
       const scale = QuorvelFit.shownScale;
       if (!box || scale <= 1 || QuorvelFit.inexact) {
         return;
       }
-      if (box[0].inlineSize !== canvas.width * scale || box[0].blockSize !== canvas.height * scale) {
+      if (box.inlineSize !== canvas.width * scale || box.blockSize !== canvas.height * scale) {
         console.warn("quorvel: the canvas does not fall on whole device pixels at scale " + scale +
                      "; showing it at scale 1");
         QuorvelFit.inexact = true;
