@@ -26,14 +26,14 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from demo_test import (FPS_BOX, SUMMARY, bmp_rgb, check_replay_of_session,  # noqa: E402
-                       game_window, screen_rgb, xdotool)
-from window_test import (CheckFailed, check, end_started_processes, start,  # noqa: E402
-                         start_x_server, wait_for)
+                       game_window, play_then_escape, run_numbered, screen_rgb,
+                       xdotool)
+from window_test import (check, end_started_processes, start, start_x_server,  # noqa: E402
+                         wait_for)
 import wine_window_test as wine  # noqa: E402
 
 SCREEN = (2560, 2048)
@@ -145,13 +145,9 @@ def recorded_at_scale_replays(programs, folder):
     # The window shows before the first pass; the trace's first lines say the loop runs.
     check(wait_for(lambda: trace.exists() and trace.stat().st_size > 0, 60),
           "the game traced no pass")
-    for step in (("mousemove", "1800", "800"), ("keydown", "e"), ("mousemove", "601", "1001"),
-                 ("keyup", "e"), ("mousemove", "2559", "2047")):
-        xdotool(*step)
-        time.sleep(0.25)
-    xdotool("key", "Escape")
-    check(wait_for(lambda: game.poll() is not None, 20), "Escape did not end the game")
-    check(game.returncode == 0, f"status {game.returncode}: {game.stderr.read().decode()}")
+    play_then_escape(game, [("mousemove", "1800", "800"), ("keydown", "e"),
+                            ("mousemove", "601", "1001"), ("keyup", "e"),
+                            ("mousemove", "2559", "2047")])
     recorded = script.read_text()
     for line in ("size 1280 1024\n", "mouse 900 400\n", "mouse 300 500\n", "mouse 1279 1023\n"):
         check(line in recorded, f"the recording lacks {line!r}:\n{recorded}")
@@ -206,13 +202,7 @@ def main():
             checks.append(("a session recorded at scale 2 replays pass for pass; a timed demo "
                            "names its scale", lambda: recorded_at_scale_replays(programs,
                                                                                 folder)))
-        for number, (what, run) in enumerate(checks, start=1):
-            try:
-                run()
-                print(f"ok {number} - {what}", flush=True)
-            except (CheckFailed, subprocess.SubprocessError) as failure:
-                failures += 1
-                print(f"not ok {number} - {what}: {failure}", flush=True)
+        failures = run_numbered(checks)
     finally:
         if programs.loader:
             wine.end_prefix(programs.loader[0])

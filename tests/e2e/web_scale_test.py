@@ -12,7 +12,6 @@ pointer at the CSS position POINTER taken to its game pixel, once the ball is at
 apart from the frame-rate text. ?scale=abc is ignored with a warning: the ratio chooses.
 """
 
-import argparse
 import base64
 import math
 import subprocess
@@ -22,10 +21,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from chromium import Browser, Site, wait_for  # noqa: E402
-from demo_test import bmp_rgb  # noqa: E402
+from demo_test import bmp_rgb, run_numbered  # noqa: E402
 from scale_test import sampled_differences  # noqa: E402
-from web_test import replay, state  # noqa: E402
-from window_test import CheckFailed, check  # noqa: E402
+from web_test import replay, site_and_replay, state  # noqa: E402
+from window_test import check  # noqa: E402
 
 VIEWPORT = (640, 400)  # CSS pixels
 POINTER = (170, 100)  # CSS pixels
@@ -85,25 +84,15 @@ def shown_at_ratio(browser, site, tool, node, folder, ratio, query, scale):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("site")
-    parser.add_argument("replay")
-    parser.add_argument("--node", default="node")
-    options = parser.parse_args()
-    site_folder = Path(options.site).resolve()
-    tool = str(Path(options.replay).resolve())
-    failures = 0
+    site_folder, tool, node = site_and_replay()
     with tempfile.TemporaryDirectory(prefix="quorvel-web-scale-") as temporary, \
             Site(site_folder) as site, Browser() as browser:
-        for number, (ratio, query, scale) in enumerate(CASES, start=1):
-            what = f"ratio {ratio}{' ' + query if query else ''}: whole {scale} x {scale} blocks"
-            try:
-                shown_at_ratio(browser, site, tool, options.node, Path(temporary), ratio, query,
-                               scale)
-                print(f"ok {number} - {what}, the frame quorvel-replay's", flush=True)
-            except CheckFailed as failure:
-                failures += 1
-                print(f"not ok {number} - {what}: {failure}", flush=True)
+        failures = run_numbered(
+            [(f"ratio {ratio}{' ' + query if query else ''}: whole {scale} x {scale} blocks, "
+              "the frame quorvel-replay's",
+              lambda r=ratio, q=query, s=scale:
+                  shown_at_ratio(browser, site, tool, node, Path(temporary), r, q, s))
+             for ratio, query, scale in CASES])
     return 1 if failures else 0
 
 

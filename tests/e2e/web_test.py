@@ -294,14 +294,18 @@ def check_missing_picture(browser, site_folder, folder):
           f"the console has no error naming the picture: {errors}")
 
 
-def main():
+def site_and_replay():
+    """The command line: the site's folder, the replay tool (as a path) and node."""
     parser = argparse.ArgumentParser()
     parser.add_argument("site")
     parser.add_argument("replay")
     parser.add_argument("--node", default="node")
     options = parser.parse_args()
-    site_folder = Path(options.site).resolve()
-    tool = str(Path(options.replay).resolve())
+    return Path(options.site).resolve(), str(Path(options.replay).resolve()), options.node
+
+
+def main():
+    site_folder, tool, node = site_and_replay()
     demo = Path(__file__).resolve().parents[2] / "demos" / "tour.txt"
     elsewhere = Path(__file__).resolve().parents[1] / "replay" / "heading45.script"
     glyphs = font_glyphs()
@@ -310,7 +314,7 @@ def main():
         folder = Path(temporary)
         check_page_fills_viewport(browser, site)
         print("1 the canvas fills the viewport, and follows it")
-        page = check_first_frame(browser, site, tool, options.node, folder)
+        page = check_first_frame(browser, site, tool, node, folder)
         print("2 the first frame is quorvel-replay's")
         print(f"3 {check_fps_text(page, glyphs)!r} read at the top left")
         check_pointer_and_e(page)
@@ -318,10 +322,10 @@ def main():
         check_escape_ends(page)
         page.close()
         print("5 Escape ends the game; no key changes the canvas after it")
-        passes = check_record_and_replay(browser, site, tool, options.node, folder)
+        passes = check_record_and_replay(browser, site, tool, node, folder)
         print(f"6 a recorded session of {passes} passes replays to the page's trace")
-        print(f"7 {check_timedemo(browser, site, tool, options.node, folder, demo)}")
-        picked = check_picked_demo(browser, site, tool, options.node, folder, elsewhere)
+        print(f"7 {check_timedemo(browser, site, tool, node, folder, demo)}")
+        picked = check_picked_demo(browser, site, tool, node, folder, elsewhere)
         print(f"7b {picked}")
         check_missing_picture(browser, site_folder, folder)
         print("8 a missing picture is named on the page and in the console")

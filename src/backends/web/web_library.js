@@ -90,7 +90,8 @@ mergeInto(LibraryManager.library, {
         changed();
       }
     },
-    shownScale: 1,
+    shownScale: 1, // the scale of the frame last put on the canvas
+    laid: {}, // the canvas's size, scale and ratio when its CSS size was last set
     scale: function () {
       if (!QuorvelFit.started) {
         QuorvelFit.start();
@@ -139,16 +140,17 @@ mergeInto(LibraryManager.library, {
     if (canvas.height !== height) {
       canvas.height = height;
     }
-    QuorvelFit.shownScale = scale;
     // At S = 1 the canvas fills the viewport, whose device pixels it holds one for one; at
-    // S > 1 it covers S device pixels per canvas pixel, in CSS pixels of 1 / ratio.
-    const cssWidth = scale > 1 ? (width * scale) / window.devicePixelRatio + "px" : "100vw";
-    const cssHeight = scale > 1 ? (height * scale) / window.devicePixelRatio + "px" : "100vh";
-    if (canvas.style.width !== cssWidth) {
-      canvas.style.width = cssWidth;
-    }
-    if (canvas.style.height !== cssHeight) {
-      canvas.style.height = cssHeight;
+    // S > 1 it covers S device pixels per canvas pixel, in CSS pixels of 1 / ratio. Set only
+    // when something changed, so that a frame makes no new strings.
+    const ratio = window.devicePixelRatio;
+    const laid = QuorvelFit.laid;
+    if (laid.width !== width || laid.height !== height || laid.scale !== scale ||
+        laid.ratio !== ratio) {
+      canvas.style.width = scale > 1 ? (width * scale) / ratio + "px" : "100vw";
+      canvas.style.height = scale > 1 ? (height * scale) / ratio + "px" : "100vh";
+      QuorvelFit.laid = { width: width, height: height, scale: scale, ratio: ratio };
+      QuorvelFit.shownScale = scale;
     }
     if (width === 0 || height === 0) {
       return;
