@@ -54,7 +54,7 @@ def headless_passes(native, wasm, node, passes, folder):
 
 def timed_tour(browser, site, ratio):
     """The tour's rate and median pass in a 1920 x 1080 CSS viewport at this device ratio."""
-    page = browser.open(site.url("index.html?timedemo=tour"), WIDTH, HEIGHT, ratio)
+    page = browser.open(site.url("index.html?timedemo=tour"), WIDTH, HEIGHT, ratio=ratio)
     if not wait_for(lambda: page.evaluate("window.quorvelPage && quorvelPage.state")
                     in ("ended", "failed"), 300):
         raise SystemExit("web_bench: the tour did not end")

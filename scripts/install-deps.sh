@@ -11,6 +11,7 @@ build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev
 test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils googletest
   desktop-file-utils x11-xserver-utils)
 bench=(libbenchmark-dev python3 xvfb)
+# libFuzzer and the sanitizers' runtimes; the tests run the replay reader's fuzz target briefly.
 fuzz=(clang libclang-rt-dev)
 # Cross-building for Windows, and Wine to run what it builds.
 windows=(cmake ninja-build make libcli11-dev g++-mingw-w64-x86-64-posix wine64)
@@ -22,7 +23,7 @@ wanted=()
 for group in "${@:-build}"; do
   case "$group" in
     build) wanted+=("${build[@]}") ;;
-    test) wanted+=("${build[@]}" "${test[@]}" "${windows[@]}" "${web[@]}") ;;
+    test) wanted+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${windows[@]}" "${web[@]}") ;;
     bench) wanted+=("${build[@]}" "${bench[@]}") ;;
     fuzz) wanted+=("${build[@]}" "${fuzz[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;

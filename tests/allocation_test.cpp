@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -18,8 +19,10 @@
 #include "frmMain.h"
 #include "game_fixture.h"
 #include "headless.h"
+#include "pad_events.h"
 #include "subMain.h"
 #include "subPlayers.h"
+#include "window.h"
 
 namespace {
 
@@ -173,6 +176,38 @@ TEST_P(AllocationTest, SteadyStatePassesAllocateNothing) {
 
   EXPECT_NE(FPS, 0) << "the frame-rate text was never redrawn while counting";
   EXPECT_GT(Players[0].SpeedX, 0) << "the ball was not under way at the end";
+}
+
+// A pad read every pump and plugged in and out over and over, with readings a broken driver
+// might give, allocates nothing and leaves no key held once it is gone.
+TEST_F(GameTest, APadComingAndGoingAllocatesNothingAndLeavesNoKeyHeld) {
+  StartGame(800, 600);
+  headless::SetTickStep(5);
+  constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float Huge = std::numeric_limits<float>::max();
+  const std::array<PadReading, 6> readings{
+      PadReading{.leftX = 1, .rightX = -1},
+      PadReading{.leftY = NaN, .rightX = Huge, .up = true, .left = true},
+      PadReading{.leftX = -Huge, .leftY = 0.45F, .rightX = NaN},
+      PadReading{.leftX = 0.3F, .leftY = -0.3F, .down = true, .right = true},
+      PadReading{.leftX = -0.7F, .leftY = 0.7F, .rightX = 0.5F},
+      PadReading{.up = true, .down = true, .left = true, .right = true}};
+  allocations = 0;
+  counting = true;
+  for (std::size_t cycle = 0; cycle < 1000; ++cycle) {
+    DeliverPadReading(readings[cycle % readings.size()]);
+    DeliverPadReading(readings[(cycle * 5 + 1) % readings.size()]);
+    if (cycle % 3 == 0) {
+      ReleasePad();
+    }
+  }
+  counting = false;
+  EXPECT_EQ(allocations, 0);
+  ReleasePad();
+  for (const std::int16_t key : {pad::Forward, pad::Backward, pad::Leftward, pad::Rightward}) {
+    EXPECT_FALSE(IsKeyHeld(key, KeySource::Pad)) << "key " << key;
+  }
+  EXPECT_EQ(Players[0].Moving, False);
 }
 
 // Ordinary, empty, one-pixel, tile-edge and larger-than-the-walls drawing areas.

@@ -17,6 +17,7 @@
 #include "frmMain.h"
 #include "game_fixture.h"
 #include "headless.h"
+#include "output_file.h"
 #include "session.h"
 #include "trace.h"
 #include "version.h"
@@ -70,30 +71,22 @@ class SessionTest : public GameTest {
     fs::create_directories(folder_);
   }
   void TearDown() override {
-    if (trace_ != nullptr) {
-      std::fclose(trace_);
-    }
     // The session ends as it does when the process ends, closing what it writes, so that its
     // files can go.
+    EXPECT_EQ(CloseOutputFiles(), 0);
     ResetSession();
     GameTest::TearDown();
     fs::remove_all(folder_);
   }
 
-  void TraceTo(const fs::path& path) {
-    trace_ = std::fopen(path.string().c_str(), "wb");
-    ASSERT_NE(trace_, nullptr);
-    TraceSession(trace_);
-  }
+  static void TraceTo(const fs::path& path) { TraceSessionToFile(path.string()); }
 
-  std::string CloseTrace(const fs::path& path) {
-    std::fclose(trace_);
-    trace_ = nullptr;
+  static std::string CloseTrace(const fs::path& path) {
+    EXPECT_EQ(CloseOutputFiles(), 0);
     return ReadFile(path);
   }
 
   fs::path folder_;
-  std::FILE* trace_ = nullptr;
 };
 
 TEST_F(SessionTest, ARecordedSessionReplaysToItsOwnTrace) {

@@ -85,8 +85,9 @@ TEST_F(WindowEventsTest, TheScaleDividesSizesAndThePointerRoundingDown) {
   for (const Point& p : {Point{680, 0, 226, 0}, Point{2, 5, 0, 1}, Point{3, 6, 1, 2},
                          Point{-1, -3, -1, -1}, Point{-4, 0, -2, 0}}) {
     DeliverPointer(p.screenX, p.screenY, 0, 0);
-    EXPECT_EQ(LastPointer().x, p.x) << p.screenX;
-    EXPECT_EQ(LastPointer().y, p.y) << p.screenY;
+    ASSERT_TRUE(LastPointer());
+    EXPECT_EQ(LastPointer()->x, static_cast<float>(p.x)) << p.screenX;
+    EXPECT_EQ(LastPointer()->y, static_cast<float>(p.y)) << p.screenY;
   }
 }
 

@@ -2,7 +2,6 @@
 // player's state after every pass of the main loop. Deterministic: the clock is driven by
 // the script. Usage: quorvel-replay [--images DIR] [SCRIPT | -]
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "exit_status.h"
 #include "frmMain.h"
 #include "headless.h"
+#include "output_file.h"
 #include "raster.h"
 #include "replay_script.h"
 #include "standard_output.h"
@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr int ExitFailure = 1;
+// Thrown once a write has failed and been reported: the tool stops at once.
+struct WriteFailed {};
 
 struct Options {
   std::string imageFolder;  // empty: the images beside the tool
@@ -54,10 +55,9 @@ void SaveShot(const ReplayCommand& command) {
     throw ScriptError(command.line, "the drawing area is empty, so there is no shot to save");
   }
   const std::vector<std::uint8_t> file = bmp::Encode24(image);
-  std::ofstream out(command.file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  if (!out) {
-    throw ScriptError(command.line, "cannot write the shot to \"" + command.file + "\"");
+  OutputFile out("the shot", command.file);
+  if (!out.Write({reinterpret_cast<const char*>(file.data()), file.size()}) || !out.Close()) {
+    throw WriteFailed{};
   }
 }
 
@@ -114,7 +114,9 @@ class Replay {
   void RunPasses(std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i) {
       MainLoopPass();
-      PrintTraceLine(stdout, ++passes_, Players[0], FPS);
+      if (!PrintTraceLine(OutputFile::StandardOutput(), ++passes_, Players[0], FPS)) {
+        throw WriteFailed{};
+      }
     }
   }
 
@@ -136,15 +138,17 @@ int RunScript(const std::vector<ReplayCommand>& commands) {
       replay.Run(command);
     }
   } catch (const headless::Ended&) {
-    std::puts("end");
+    OutputFile::StandardOutput().Write("end\n");
   }
-  return 0;
+  return CloseOutputFiles();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   WriteStandardOutputAsBytes();
+  ReportClosedPipes();
+  NameProgramInReports("quorvel-replay");
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) {
     std::cerr << "usage: quorvel-replay [--images DIR] [SCRIPT | -]\n";
@@ -154,11 +158,17 @@ int main(int argc, char** argv) {
   headless::RedirectPictures(options->imageFolder);
   try {
     return RunScript(ReadScript(options->script));
+  } catch (const WriteFailed&) {
+    return ExitFailure;
   } catch (const ScriptError& error) {
-    std::fflush(stdout);
+    // What the passes before the mistake printed goes out first.
+    if (CloseOutputFiles() != 0) {
+      return ExitFailure;
+    }
     std::cerr << "quorvel-replay: " << error.what() << '\n';
     return ExitUsage;
   } catch (const std::exception& error) {
+    CloseOutputFiles();
     std::cerr << "quorvel-replay: " << error.what() << '\n';
     return ExitFailure;
   }

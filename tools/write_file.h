@@ -1,30 +1,26 @@
-// Writing a generated file from the asset tools: on failure they say which file and why.
+// Writing a generated file from the asset tools, checked like every file the program writes.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <span>
-#include <string_view>
+#include <string>
+
+#include "output_file.h"
 
 // Writes the bytes to the file, replacing it; on failure says which file and why, prefixed
 // with the tool's name, and returns false.
-inline bool WriteFile(std::string_view tool, const std::filesystem::path& path,
+inline bool WriteFile(const char* tool, const std::filesystem::path& path,
                       std::span<const std::uint8_t> bytes) {
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) {
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-  }
-  if (!out) {
-    const char* reason = errno != 0 ? std::strerror(errno) : "the write failed";
-    std::cerr << tool << ": cannot write " << path.string() << ": " << reason << '\n';
+  NameProgramInReports(tool);
+  const std::u8string name = path.u8string();
+  try {
+    OutputFile out("the file", std::string(name.begin(), name.end()));
+    return out.Write({reinterpret_cast<const char*>(bytes.data()), bytes.size()}) && out.Close();
+  } catch (const std::exception& error) {
+    std::cerr << tool << ": " << error.what() << '\n';
     return false;
   }
-  return true;
 }

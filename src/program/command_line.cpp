@@ -55,6 +55,10 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv) {
                  "game was made for)")
       ->type_name("N")
       ->check(CLI::Range(1, MostFramesPerSecond).description(""));
+  app.footer(
+      "Exit status: 0 when the game ends; 1 when a picture cannot be read, or when a file asked\n"
+      "for could not be written whole (said once, while the game plays on); 2 for a mistake on\n"
+      "the command line or in a script, or a file named there that cannot be opened.");
 
   app.add_option_function<std::string>(
          "--scale",

@@ -38,6 +38,7 @@ void SetUpSession(const CommandLine& options) {
 int main(int argc, char** argv) {
   UseParentConsole();
   WriteStandardOutputAsBytes();
+  ReportClosedPipes();
   const std::vector<std::string> arguments = ProgramArguments(argc, argv);
   std::vector<const char*> words;
   words.reserve(arguments.size());

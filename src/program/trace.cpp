@@ -1,16 +1,13 @@
 #include "trace.h"
 
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
+#include <optional>
 
-#include "files.h"
 #include "session.h"
 #include "subMain.h"
 
 namespace {
 
-std::FILE* traceFile = nullptr;
+std::optional<OutputFile> traceFile;
 typPlayer lastFrame{};  // the player as the last pass's frame left it
 
 // Called once a pass's frame is composed. The pass before it ended with that frame's
@@ -21,29 +18,22 @@ void TracePass(std::int64_t pass) {
     ended.Heading = Players[0].Heading;
     ended.Direction = Players[0].Direction;
     ended.Moving = Players[0].Moving;
-    PrintTraceLine(traceFile, pass - 1, ended, FPS);
+    PrintTraceLine(*traceFile, pass - 1, ended, FPS);
   }
   lastFrame = Players[0];
 }
 
 }  // namespace
 
-void PrintTraceLine(std::FILE* out, std::int64_t pass, const typPlayer& p, std::int16_t fps) {
-  std::fprintf(out, "frame %lld %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d %d %d %d %d %d\n",
-               static_cast<long long>(pass), p.X, p.Y, p.SpeedX, p.SpeedY, p.TargetX, p.TargetY,
-               p.AimX, p.AimY, p.Heading, p.Direction, p.Moving, p.TextureX, p.TextureY, fps);
+bool PrintTraceLine(OutputFile& out, std::int64_t pass, const typPlayer& p, std::int16_t fps) {
+  return out.Print("frame %lld %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d %d %d %d %d %d\n",
+                   static_cast<long long>(pass), p.X, p.Y, p.SpeedX, p.SpeedY, p.TargetX, p.TargetY,
+                   p.AimX, p.AimY, p.Heading, p.Direction, p.Moving, p.TextureX, p.TextureY, fps);
 }
 
 void TraceSessionToFile(const std::string& path) {
-  static FileHandle file;
-  file = OpenFile(path, "wb");
-  if (!file) {
-    throw std::runtime_error("cannot write the trace \"" + path + "\": " + std::strerror(errno));
-  }
-  TraceSession(file.get());
-}
-
-void TraceSession(std::FILE* out) {
-  traceFile = out;
+  traceFile.reset();
+  traceFile.emplace("the trace", path);
+  lastFrame = {};
   session::ObservePasses(TracePass);
 }

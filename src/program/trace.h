@@ -3,21 +3,19 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "output_file.h"
 #include "subPlayers.h"
 
 // "frame N X Y SpeedX SpeedY TargetX TargetY AimX AimY Heading Direction Moving TextureX
-// TextureY FPS", floats to nine significant digits so that they read back exactly.
-void PrintTraceLine(std::FILE* out, std::int64_t pass, const typPlayer& player, std::int16_t fps);
+// TextureY FPS", floats to nine significant digits so that they read back exactly. False once
+// `out` has failed.
+bool PrintTraceLine(OutputFile& out, std::int64_t pass, const typPlayer& player, std::int16_t fps);
 
-// From now on writes to `out` the line of every pass of the running game once the pass is
-// complete, read at the next pass's frame: the pass in which the program ends has no line,
-// as in quorvel-replay.
-void TraceSession(std::FILE* out);
-
-// The same into the file at `path` (UTF-8), opened in binary so that its lines end in "\n" on
-// every system, and kept open for the rest of the process, whose end flushes it. Throws
-// std::runtime_error naming the file and the reason when it cannot be written.
+// From now on writes to the file at `path` (UTF-8) the line of every pass of the running game
+// once the pass is complete, read at the next pass's frame: the pass in which the program ends
+// has no line, as in quorvel-replay. The file stays open until the program's end closes it
+// (CloseOutputFiles). Throws std::runtime_error naming the file and the reason when it cannot
+// be written.
 void TraceSessionToFile(const std::string& path);

@@ -13,3 +13,8 @@ void WriteStandardOutputAsBytes();
 // has no such console, and none is opened. Nothing to do on other systems. Call it before
 // the first write.
 void UseParentConsole();
+
+// A write to a pipe whose reader has gone fails like any other write, to be reported, instead
+// of ending the process by a signal halfway through a line (SIGPIPE, on Linux). Nothing to do
+// where the system has no such signal. Call it before the first write.
+void ReportClosedPipes();

@@ -1,6 +1,12 @@
-// Linux: a stream is a stream of bytes already; nothing to change.
+// Linux: a stream is a stream of bytes already; only a closed pipe's signal is turned off.
+#include <csignal>
+
 #include "standard_output.h"
 
 void WriteStandardOutputAsBytes() {}
 
 void UseParentConsole() {}
+
+void ReportClosedPipes() {
+  std::signal(SIGPIPE, SIG_IGN);
+}

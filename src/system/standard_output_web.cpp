@@ -2,3 +2,6 @@
 #include "standard_output.h"
 
 void WriteStandardOutputAsBytes() {}
+
+// No pipes in a page or under node's own streams to end the module by a signal.
+void ReportClosedPipes() {}

@@ -65,3 +65,6 @@ void UseParentConsole() {
     ToConsole(stderr, 2, STD_ERROR_HANDLE);
   }
 }
+
+// Windows has no SIGPIPE: a write to a closed pipe fails by itself.
+void ReportClosedPipes() {}

@@ -23,7 +23,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from chromium import Browser, Site, wait_for  # noqa: E402
 from demo_test import bmp_rgb, run_numbered  # noqa: E402
 from scale_test import sampled_differences  # noqa: E402
-from web_test import replay, site_and_replay, state  # noqa: E402
+from web_test import replay, site_and_replay_arguments, state  # noqa: E402
 from window_test import check  # noqa: E402
 
 VIEWPORT = (640, 400)  # CSS pixels
@@ -64,7 +64,7 @@ def shown_at_ratio(browser, site, tool, node, folder, ratio, query, scale):
     replay(tool, node, script, folder)
     expected = bmp_rgb(shot)
 
-    page = browser.open(site.url("index.html" + query), *VIEWPORT, ratio)
+    page = browser.open(site.url("index.html" + query), *VIEWPORT, ratio=ratio)
     try:
         canvas = "[document.getElementById('canvas').width, document.getElementById('canvas').height]"
         check(wait_for(lambda: state(page) == "running" and page.evaluate(canvas) == list(area)),
@@ -84,7 +84,7 @@ def shown_at_ratio(browser, site, tool, node, folder, ratio, query, scale):
 
 
 def main():
-    site_folder, tool, node = site_and_replay()
+    site_folder, tool, node = site_and_replay_arguments()
     with tempfile.TemporaryDirectory(prefix="quorvel-web-scale-") as temporary, \
             Site(site_folder) as site, Browser() as browser:
         failures = run_numbered(

@@ -77,12 +77,22 @@ def key(page, name, down):
     page.key(code, key_name, key_code, down)
 
 
+def hold_e_until_scrolled(page):
+    """Holds E until the backdrop's rows scroll, then releases it; whether they scrolled."""
+    before = strip(page)
+    key(page, "E", True)
+    try:
+        return wait_for(lambda: backdrop_shifts(before, strip(page)) != [0])
+    finally:
+        key(page, "E", False)
+
+
 def state(page):
     return page.evaluate("window.quorvelPage ? quorvelPage.state : 'loading'")
 
 
-def open_game(browser, site, query="", size=(WIDTH, HEIGHT)):
-    page = browser.open(site.url("index.html" + query), *size)
+def open_game(browser, site, query="", size=(WIDTH, HEIGHT), before_load=()):
+    page = browser.open(site.url("index.html" + query), *size, before_load)
     check(wait_for(lambda: state(page) != "loading" and state(page) != "starting"
                    and page.evaluate("document.getElementById('canvas').width") > 0),
           f"the page{query} did not start the game: {state(page)}")
@@ -152,13 +162,7 @@ def check_pointer_and_e(page):
     page.move_pointer(centre_x, centre_y)
     check(wait_for(lambda: len(white_pixels_near(CanvasShot(page), centre_x + 100, centre_y)) >= 5),
           "the pointer back at the centre did not turn the crosshair back")
-    before = strip(page)
-    key(page, "E", True)
-    try:
-        moved = wait_for(lambda: backdrop_shifts(before, strip(page)) != [0])
-    finally:
-        key(page, "E", False)
-    check(moved, "holding E did not scroll the backdrop")
+    check(hold_e_until_scrolled(page), "holding E did not scroll the backdrop")
     wait_until_still(lambda: strip(page), "E released", WAIT_SECONDS)
 
 
@@ -294,8 +298,9 @@ def check_missing_picture(browser, site_folder, folder):
           f"the console has no error naming the picture: {errors}")
 
 
-def site_and_replay():
-    """The command line: the site's folder, the replay tool (as a path) and node."""
+def site_and_replay_arguments():
+    """SITE_FOLDER QUORVEL_REPLAY [--node NODE], as the page's tests take them: the site's
+    folder, the replay tool and node, to run a tool built for WebAssembly."""
     parser = argparse.ArgumentParser()
     parser.add_argument("site")
     parser.add_argument("replay")
@@ -305,7 +310,7 @@ def site_and_replay():
 
 
 def main():
-    site_folder, tool, node = site_and_replay()
+    site_folder, tool, node = site_and_replay_arguments()
     demo = Path(__file__).resolve().parents[2] / "demos" / "tour.txt"
     elsewhere = Path(__file__).resolve().parents[1] / "replay" / "heading45.script"
     glyphs = font_glyphs()
@@ -331,9 +336,14 @@ def main():
         print("8 a missing picture is named on the page and in the console")
 
 
-if __name__ == "__main__":
+def run_page_test(test):
+    """Runs a page test's main; a failed check prints FAILED and its reason, and exits 1."""
     try:
-        main()
+        test()
     except CheckFailed as failure:
         print(f"FAILED: {failure}")
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    run_page_test(main)

@@ -128,6 +128,8 @@ void PumpEvents() {
         break;
       }
       case Event::Kind::MouseMove:
+        DeliverMouseMove(event);
+        break;
       case Event::Kind::Close:
         Dispatch(event);
         break;

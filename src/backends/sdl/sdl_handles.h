@@ -16,3 +16,15 @@ struct SurfaceCloser {
 };
 
 using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceCloser>;
+
+struct GameControllerCloser {
+  void operator()(SDL_GameController* controller) const { SDL_GameControllerClose(controller); }
+};
+
+using GameControllerHandle = std::unique_ptr<SDL_GameController, GameControllerCloser>;
+
+struct JoystickCloser {
+  void operator()(SDL_Joystick* joystick) const { SDL_JoystickClose(joystick); }
+};
+
+using JoystickHandle = std::unique_ptr<SDL_Joystick, JoystickCloser>;

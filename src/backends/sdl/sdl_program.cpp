@@ -10,8 +10,10 @@
 #include <string_view>
 
 #include "backend.h"
+#include "output_file.h"
 #include "platform.h"
 #include "sdl_fatal_message.h"
+#include "sdl_pad.h"
 #include "sdl_window.h"
 
 namespace {
@@ -28,6 +30,7 @@ std::optional<SdlSession> sdlSession;
 
 // The window first, then SDL; safe to call at any point, and more than once.
 void TearDown() {
+  StopPads();
   CloseMainWindow();
   sdlSession.reset();
 }
@@ -57,14 +60,17 @@ int RunProgram() {
   if (IsStandInDriver() && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     ReportFatalError("No display to open the window on (is DISPLAY or WAYLAND_DISPLAY set?)");
   }
+  StartPads();
   Form_Load();
   TearDown();
-  return EXIT_SUCCESS;
+  return CloseOutputFiles();
 }
 
+// The files the run wrote are closed before the status is chosen: a write that failed while
+// the game played ends it with a status that is not 0.
 void End() {
   TearDown();
-  std::exit(EXIT_SUCCESS);
+  std::exit(CloseOutputFiles());
 }
 
 void ReportFatalError(const std::string& message) {

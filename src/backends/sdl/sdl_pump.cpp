@@ -7,6 +7,8 @@
 #include "backend.h"
 #include "dispatch.h"
 #include "sdl_keys.h"
+#include "sdl_pad.h"
+#include "sdl_test_pad.h"
 #include "sdl_window.h"
 #include "window.h"
 
@@ -65,6 +67,12 @@ void Translate(const SDL_Event& event) {
     case SDL_QUIT:
       Dispatch(Event{.kind = Event::Kind::Close});
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+      OnPadAdded(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      OnPadRemoved(event.cdevice.which);
+      break;
     default:
       break;
   }
@@ -72,9 +80,12 @@ void Translate(const SDL_Event& event) {
 
 }  // namespace
 
+// The pad is read after the events, so a pad unplugged in this pump is not read.
 void PumpEvents() {
+  PumpTestPad();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     Translate(event);
   }
+  DeliverPad();
 }

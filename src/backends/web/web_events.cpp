@@ -10,6 +10,7 @@
 #include "backend.h"
 #include "keys.h"
 #include "web_keys.h"
+#include "web_pad.h"
 #include "web_page.h"
 #include "window.h"
 
@@ -155,10 +156,12 @@ void StopListening() {
 }
 
 // A resize's handler pumps events itself, and so delivers the rest of the queue from within.
+// The pad is polled after the queued events, as its state stands now.
 void PumpEvents() {
   TakeLayout();
   Queued queued;
   while (queue.Pop(queued)) {
     Deliver(queued);
   }
+  DeliverWebPad();
 }

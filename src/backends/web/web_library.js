@@ -121,6 +121,49 @@ mergeInto(LibraryManager.library, {
     return QuorvelFit.scale();
   },
   quorvel_viewport_width__deps: ["$QuorvelFit"],
+  // An axis of the pad as a number; what is missing or not a number reads as 0.
+  $quorvelPadAxis: function (axes, index) {
+    const value = index < axes.length ? Number(axes[index]) : 0;
+    return Number.isNaN(value) ? 0 : value;
+  },
+  // A button of the pad, 1 when pressed; a missing one is not pressed.
+  $quorvelPadButton: function (buttons, index) {
+    const button = index < buttons.length ? buttons[index] : null;
+    if (typeof button === "number") {
+      return button > 0.5 ? 1 : 0;
+    }
+    return button && (button.pressed === true || Number(button.value) > 0.5) ? 1 : 0;
+  },
+  quorvel_read_pad__deps: ["$quorvelPadAxis", "$quorvelPadButton"],
+  // The standard mapping's left stick, right stick's horizontal axis, d-pad and Back.
+  // getGamepads throws where an embedding page's permissions policy forbids pads.
+  quorvel_read_pad: function (out) {
+    try {
+      const pads = navigator.getGamepads ? navigator.getGamepads() : null;
+      const count = pads ? pads.length : 0;
+      for (let index = 0; index < count; ++index) {
+        const pad = pads[index];
+        if (!pad || pad.connected === false) {
+          continue;
+        }
+        const axes = Array.isArray(pad.axes) || ArrayBuffer.isView(pad.axes) ? pad.axes : [];
+        const buttons = Array.isArray(pad.buttons) ? pad.buttons : [];
+        const at = out >> 2;
+        HEAPF32[at] = quorvelPadAxis(axes, 0);
+        HEAPF32[at + 1] = quorvelPadAxis(axes, 1);
+        HEAPF32[at + 2] = quorvelPadAxis(axes, 2);
+        HEAPF32[at + 3] = quorvelPadButton(buttons, 12);
+        HEAPF32[at + 4] = quorvelPadButton(buttons, 13);
+        HEAPF32[at + 5] = quorvelPadButton(buttons, 14);
+        HEAPF32[at + 6] = quorvelPadButton(buttons, 15);
+        HEAPF32[at + 7] = quorvelPadButton(buttons, 8);
+        return 1;
+      }
+    } catch (error) {
+      // No pads for this page, then.
+    }
+    return 0;
+  },
   quorvel_viewport_width: function () {
     return QuorvelFit.width();
   },
@@ -199,6 +242,9 @@ mergeInto(LibraryManager.library, {
   },
   quorvel_offer_file: function (name, text) {
     Module.quorvelOfferFile(UTF8ToString(name), UTF8ToString(text));
+  },
+  quorvel_show_file_failure: function (message) {
+    Module.quorvelShowFileFailure(UTF8ToString(message));
   },
   quorvel_show_ended: function () {
     Module.quorvelShowEnded();

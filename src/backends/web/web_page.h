@@ -42,6 +42,15 @@ void quorvel_show_fatal(const char* message);
 // The page offers a file the game wrote (a recorded session, a trace) for download.
 void quorvel_offer_file(const char* name, const char* text);
 
+// The page says that a file the game was to offer could not be written or read back, and why.
+void quorvel_show_file_failure(const char* message);
+
 // The page says the game has ended and offers to start it again.
 void quorvel_show_ended();
+
+// The first connected pad, read through the Gamepad API into `out`: the left stick's two
+// axes, the right stick's horizontal axis, then 1 or 0 for the d-pad's up, down, left and
+// right and for Back, as the standard mapping places them. Returns 1, or 0 when no pad is
+// connected or the page may not read pads (`out` is then left alone).
+std::int32_t quorvel_read_pad(float* out);
 }

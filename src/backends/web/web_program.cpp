@@ -5,15 +5,17 @@
 // End and a fatal report unwind to here, where the loop stops and the page says why.
 #include <emscripten.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "backend.h"
+#include "output_file.h"
 #include "platform.h"
 #include "session.h"
 #include "web_events.h"
@@ -37,11 +39,17 @@ struct Run {
 
 Run run;
 
+// Offers a file the game wrote, whole, or says on the page why it cannot.
 void OfferFile(const std::string& path, const std::string& name) {
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  quorvel_offer_file(name.c_str(), text.str().c_str());
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in.is_open() || in.bad()) {
+    const std::string why = "cannot read back " + name + ": " + std::strerror(errno);
+    quorvel_show_file_failure(why.c_str());
+    return;
+  }
+  quorvel_offer_file(name.c_str(), text.c_str());
 }
 
 void Stop() {
@@ -53,9 +61,13 @@ void Stop() {
 void Finish() {
   Stop();
   ResetSession();  // closes the recording
-  std::fflush(nullptr);
-  for (const auto& [path, name] : run.offers) {
-    OfferFile(path, name);
+  // A file whose writing failed would be offered cut short: the page says why instead.
+  if (CloseOutputFiles() != 0) {
+    quorvel_show_file_failure(FirstWriteFailure());
+  } else {
+    for (const auto& [path, name] : run.offers) {
+      OfferFile(path, name);
+    }
   }
   quorvel_show_ended();
 }

@@ -69,6 +69,30 @@ std::optional<WindowMessage> NextMessage();
 // its scale with the rest of the client area black.
 void Present(const Image& image);
 
+// A pad's state as XInput reports it (its XINPUT_GAMEPAD), in our own types.
+struct GamepadState {
+  std::uint16_t buttons = 0;  // the bits of xinput below, or'ed
+  std::int16_t thumbLX = 0;   // left stick, -32768 (left) to 32767 (right)
+  std::int16_t thumbLY = 0;   // left stick, -32768 (down) to 32767 (up)
+  std::int16_t thumbRX = 0;   // right stick's horizontal axis
+};
+
+// XInput's button bits, as xinput.h numbers them.
+namespace xinput {
+inline constexpr std::uint16_t DpadUp = 0x0001;
+inline constexpr std::uint16_t DpadDown = 0x0002;
+inline constexpr std::uint16_t DpadLeft = 0x0004;
+inline constexpr std::uint16_t DpadRight = 0x0008;
+inline constexpr std::uint16_t Back = 0x0020;
+}  // namespace xinput
+
+// XInput's pad slots, 0 to GamepadSlots - 1.
+inline constexpr std::uint32_t GamepadSlots = 4;
+
+// The state of the pad in `slot`, or nothing when the slot is empty or Windows has no XInput
+// (xinput1_4.dll, else xinput9_1_0.dll, loaded on first use). Asking an empty slot is slow.
+std::optional<GamepadState> ReadGamepad(std::uint32_t slot);
+
 // Milliseconds since the system started, wrapping after about 49.7 days.
 std::uint32_t TickCount();
 

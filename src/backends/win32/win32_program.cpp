@@ -5,18 +5,21 @@
 #include <string>
 
 #include "backend.h"
+#include "output_file.h"
 #include "platform.h"
 #include "win32_api.h"
 
 int RunProgram() {
   Form_Load();
   win32::CloseWindow();
-  return EXIT_SUCCESS;
+  return CloseOutputFiles();
 }
 
+// The files the run wrote are closed before the status is chosen: a write that failed while
+// the game played ends it with a status that is not 0.
 void End() {
   win32::CloseWindow();
-  std::exit(EXIT_SUCCESS);
+  std::exit(CloseOutputFiles());
 }
 
 // Standard error reaches a console or a pipe when there is one; a program started from the

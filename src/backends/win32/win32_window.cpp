@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "raster.h"
 #include "win32_api.h"
+#include "win32_gamepad.h"
 #include "win32_keys.h"
 #include "window.h"
 
@@ -76,9 +77,11 @@ void PresentDrawingArea() {
 
 // Windows' messages go through the window procedure into the queue first; then each is
 // delivered, the oldest first. A handler that pumps events itself takes over the rest.
+// The pad is polled after them, as its state stands now.
 void PumpEvents() {
   win32::PumpMessages();
   while (const std::optional<win32::WindowMessage> message = win32::NextMessage()) {
     Deliver(*message);
   }
+  DeliverGamepad();
 }

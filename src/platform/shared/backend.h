@@ -27,5 +27,7 @@ void PumpEvents();
 [[noreturn]] void ReportFatalError(const std::string& message);
 
 // Provided by a backend that carries the game's executable: starts the window system, raises
-// Form_Load, and when Form_Load returns closes everything down. Returns the exit status.
+// Form_Load, and when Form_Load returns closes everything down. Returns the exit status, which
+// CloseOutputFiles (output_file.h) gives once the files the run wrote are closed; End ends the
+// process with the same.
 int RunProgram();

@@ -1,7 +1,5 @@
 #include "demo_player.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -44,13 +42,8 @@ DemoPlayer::DemoPlayer(DemoSchedule schedule, std::string name, const std::strin
       width_(schedule_.startWidth),
       height_(schedule_.startHeight) {
   if (!csvPath.empty()) {
-    // Binary: the same bytes on every system.
-    csv_ = OpenFile(csvPath, "wb");
-    if (!csv_) {
-      throw std::runtime_error("cannot write the pass times \"" + csvPath +
-                               "\": " + std::strerror(errno));
-    }
-    std::fputs("pass,milliseconds\n", csv_.get());
+    csv_.emplace("the pass times", csvPath);
+    csv_->Write("pass,milliseconds\n");
   }
 }
 
@@ -77,8 +70,7 @@ bool DemoPlayer::OnPass(std::int64_t pass) {
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(now - lastPass_);
     times_.Add(took.count());
     if (csv_) {
-      std::fprintf(csv_.get(), "%lld,%.3f\n", static_cast<long long>(pass - 1),
-                   Milliseconds(took.count()));
+      csv_->Print("%lld,%.3f\n", static_cast<long long>(pass - 1), Milliseconds(took.count()));
     }
   }
   lastPass_ = now;
@@ -101,5 +93,5 @@ void DemoPlayer::Finish(const std::string& ending) {
       Milliseconds(times_.QuantileMicroseconds(0.5)),
       Milliseconds(times_.QuantileMicroseconds(0.99)), Milliseconds(times_.WorstMicroseconds()),
       why.c_str(), static_cast<int>(DisplayScale()));
-  std::fflush(stdout);
+  OutputFile::StandardOutput().Flush();
 }

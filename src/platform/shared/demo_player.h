@@ -10,8 +10,8 @@
 
 #include "demo_schedule.h"
 #include "event.h"
-#include "files.h"
 #include "frame_times.h"
+#include "output_file.h"
 
 class DemoPlayer {
  public:
@@ -40,7 +40,7 @@ class DemoPlayer {
 
   DemoSchedule schedule_;
   std::string name_;
-  FileHandle csv_;
+  std::optional<OutputFile> csv_;
   std::size_t nextEvent_ = 0;
   std::int32_t width_;
   std::int32_t height_;

@@ -1,10 +1,7 @@
 #include "session_recorder.h"
 
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <stdexcept>
 
 #include "handlers.h"
 #include "platform.h"
@@ -31,15 +28,7 @@ std::int32_t WholeSize(float size) {
 
 }  // namespace
 
-SessionRecorder::SessionRecorder(const std::string& path) : path_(path) {
-  file_ = OpenFile(path, "wb");
-  if (!file_) {
-    throw std::runtime_error("cannot write the recording \"" + path +
-                             "\": " + std::strerror(errno));
-  }
-  // Unbuffered: each Write hands whole lines to the system in one call, so a session that
-  // ends in a crash leaves every line written whole.
-  std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+SessionRecorder::SessionRecorder(const std::string& path) : file_("the recording", path) {
   pending_.reserve(PendingCapacity);
   startUp_.reserve(64);
   pending_ += "# Quorvel " + std::string(QuorvelVersion) + ", session recorded " + UtcNow() + "\n";
@@ -136,14 +125,12 @@ void SessionRecorder::AppendLine(const char* format, auto... values) {
   }
 }
 
+// Each Write hands whole lines to the system at once, so a session that ends in a crash leaves
+// every line written whole. After a failure, reported once, the rest of the session is played
+// but not written.
 void SessionRecorder::Write() {
-  if (pending_.empty() || !file_) {
-    return;
-  }
-  if (std::fwrite(pending_.data(), 1, pending_.size(), file_.get()) != pending_.size()) {
-    std::fprintf(stderr, "quorvel: stopped recording to \"%s\": %s\n", path_.c_str(),
-                 std::strerror(errno));
-    file_.reset();
+  if (!pending_.empty() && file_.Write(pending_)) {
+    file_.Flush();
   }
   pending_.clear();
 }

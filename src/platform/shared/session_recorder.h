@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "event.h"
-#include "files.h"
+#include "output_file.h"
 
 class SessionRecorder {
  public:
@@ -35,8 +35,7 @@ class SessionRecorder {
   void AppendLine(const char* format, auto... values);
   void Write();
 
-  FileHandle file_;
-  std::string path_;
+  OutputFile file_;
   std::string pending_;                // whole lines not yet written
   std::vector<StartUpEvent> startUp_;  // events before start, written once start-up is over
   bool started_ = false;               // start is written

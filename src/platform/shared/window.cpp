@@ -1,7 +1,8 @@
-// The window's shared half: which keys are down, the client area's size, and frmMain's
-// answers from them.
+// The window's shared half: which keys are down, where the pointer is, the client area's
+// size, and frmMain's answers from them.
 #include "window.h"
 
+#include <algorithm>
 #include <array>
 
 #include "dispatch.h"
@@ -10,13 +11,17 @@
 
 namespace {
 
+constexpr std::size_t SourceCount = 2;
+constexpr std::size_t KeyCount = 256;
+
 struct WindowEvents {
-  std::array<bool, 256> heldKeys{};  // keys delivered down and not yet up, by key code
-  std::int32_t clientWidth = 0;      // client area in pixels, as last taken
+  // keys delivered down and not yet up, by source and key code
+  std::array<std::array<bool, KeyCount>, SourceCount> heldKeys{};
+  std::optional<PointerPosition> pointer;  // the last MouseMove's position
+  std::int32_t clientWidth = 0;            // client area in pixels, as last taken
   std::int32_t clientHeight = 0;
   std::optional<PixelSize> scripted;  // the size a demo gives instead, while it plays
   std::int32_t scale = 1;             // screen pixels to a game pixel, across and down
-  PixelPoint pointer;                 // the game pixel of the last pointer position
 };
 
 // Rounded down, also left of or above the window, where a captured pointer may be.
@@ -27,19 +32,49 @@ std::int32_t InGamePixels(std::int32_t screen, std::int32_t scale) {
 
 WindowEvents windowEvents;
 
+bool& HeldFlag(std::size_t keyCode, KeySource source) {
+  return windowEvents.heldKeys[static_cast<std::size_t>(source)][keyCode];
+}
+
+bool HeldByAny(std::size_t keyCode) {
+  const auto& sources = windowEvents.heldKeys;
+  return std::any_of(sources.begin(), sources.end(),
+                     [keyCode](const auto& held) { return held[keyCode]; });
+}
+
 }  // namespace
 
-void DeliverKey(Event::Kind kind, std::int16_t keyCode, std::int16_t shift) {
-  windowEvents.heldKeys[static_cast<std::uint8_t>(keyCode)] = kind == Event::Kind::KeyDown;
+void DeliverKey(Event::Kind kind, std::int16_t keyCode, std::int16_t shift, KeySource source) {
+  const auto code = static_cast<std::uint8_t>(keyCode);
+  HeldFlag(code, source) = kind == Event::Kind::KeyDown;
+  if (kind == Event::Kind::KeyUp && HeldByAny(code)) {
+    return;
+  }
   Dispatch(Event{.kind = kind, .keyCode = keyCode, .shift = shift});
 }
 
+bool IsKeyHeld(std::int16_t keyCode, KeySource source) {
+  return HeldFlag(static_cast<std::uint8_t>(keyCode), source);
+}
+
 void ReleaseHeldKeys() {
-  for (std::size_t keyCode = 0; keyCode < windowEvents.heldKeys.size(); ++keyCode) {
-    if (windowEvents.heldKeys[keyCode]) {
-      DeliverKey(Event::Kind::KeyUp, static_cast<std::int16_t>(keyCode), 0);
+  for (std::size_t keyCode = 0; keyCode < KeyCount; ++keyCode) {
+    if (HeldByAny(keyCode)) {
+      for (auto& held : windowEvents.heldKeys) {
+        held[keyCode] = false;
+      }
+      Dispatch(Event{.kind = Event::Kind::KeyUp, .keyCode = static_cast<std::int16_t>(keyCode)});
     }
   }
+}
+
+void DeliverMouseMove(const Event& move) {
+  windowEvents.pointer = PointerPosition{.x = move.x, .y = move.y};
+  Dispatch(move);
+}
+
+std::optional<PointerPosition> LastPointer() {
+  return windowEvents.pointer;
 }
 
 void SetDisplayScale(std::int32_t scale) {
@@ -66,17 +101,11 @@ void DeliverClientSize(std::int32_t screenWidth, std::int32_t screenHeight) {
 
 void DeliverPointer(std::int32_t screenX, std::int32_t screenY, std::int16_t shift,
                     std::int16_t button) {
-  windowEvents.pointer = {.x = InGamePixels(screenX, windowEvents.scale),
-                          .y = InGamePixels(screenY, windowEvents.scale)};
-  Dispatch(Event{.kind = Event::Kind::MouseMove,
-                 .shift = shift,
-                 .button = button,
-                 .x = static_cast<float>(windowEvents.pointer.x),
-                 .y = static_cast<float>(windowEvents.pointer.y)});
-}
-
-PixelPoint LastPointer() {
-  return windowEvents.pointer;
+  DeliverMouseMove(Event{.kind = Event::Kind::MouseMove,
+                         .shift = shift,
+                         .button = button,
+                         .x = static_cast<float>(InGamePixels(screenX, windowEvents.scale)),
+                         .y = static_cast<float>(InGamePixels(screenY, windowEvents.scale))});
 }
 
 void SetClientSize(std::int32_t width, std::int32_t height) {

@@ -8,6 +8,7 @@ const quorvelPage = {
   message: "",
   summary: "", // the timed demo's summary line
   files: {}, // name -> text of each file offered
+  fileFailures: [], // why a file the game wrote could not be offered
 };
 
 (function () {
@@ -99,12 +100,26 @@ const quorvelPage = {
       show(message, false);
     },
     quorvelOfferFile: function (name, contents) {
-      quorvelPage.files[name] = contents;
       const link = document.createElement("a");
-      link.href = URL.createObjectURL(new Blob([contents], { type: "text/plain" }));
+      try {
+        link.href = URL.createObjectURL(new Blob([contents], { type: "text/plain" }));
+      } catch (error) {
+        window.Module.quorvelShowFileFailure("cannot offer " + name + ": " + error);
+        return;
+      }
+      quorvelPage.files[name] = contents;
       link.download = name;
       link.textContent = "Download " + name;
       files.appendChild(link);
+    },
+    // A file the game was to offer that the browser could not keep: said where its link
+    // would be, and in the console.
+    quorvelShowFileFailure: function (message) {
+      console.error(message);
+      quorvelPage.fileFailures.push(message);
+      const line = document.createElement("span");
+      line.textContent = message;
+      files.appendChild(line);
     },
     quorvelShowEnded: function () {
       quorvelPage.state = "ended";
