@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release
 
 .PHONY: run test soak bench build windows web serve dist clean format clean-room install \
-  uninstall
+  uninstall deb msi
 
 run: build
 	./$(BUILD)/quorvel
@@ -24,6 +24,12 @@ install: build
 uninstall:
 	scripts/uninstall.sh $(BUILD)/install_manifest.txt
 
+# dist/quorvel_VERSION_ARCH.deb: make install's layout under /usr, with the dependencies
+# dpkg-shlibdeps computes, checked by lintian.
+deb: build
+	scripts/install-deps.sh deb
+	scripts/make-deb.sh $(BUILD)
+
 # The game for 64-bit Windows, cross-built with mingw-w64 into build-windows/quorvel.exe.
 WINDOWS_BUILD ?= build-windows
 windows:
@@ -31,6 +37,11 @@ windows:
 	$(CMAKE_CONFIGURE) -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DQUORVEL_BACKEND=win32 -DQUORVEL_TESTS=OFF
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quorvel
+
+# dist/quorvel-VERSION-windows-x86_64.msi, the Windows installer, written by wixl.
+msi: windows
+	scripts/install-deps.sh msi
+	scripts/make-msi.sh $(WINDOWS_BUILD)
 
 # The game as a web page, built with emscripten in $(BUILD)-wasm: WEB_SITE is the whole site,
 # index.html, quorvel.js, quorvel.wasm and quorvel.data (the pictures and the shipped demos).
@@ -48,12 +59,16 @@ serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE) $(PORT)
 
 # The archives a player unpacks and runs: dist/quorvel-VERSION-linux-x86_64.tar.gz and
-# dist/quorvel-VERSION-windows-x86_64.zip, each checked from a fresh folder, and the web page
-# as dist/quorvel-VERSION-web.zip, to put on any web server.
+# dist/quorvel-VERSION-windows-x86_64.zip, the packages a player installs (make deb and
+# make msi), each checked from a fresh folder, and the web page as
+# dist/quorvel-VERSION-web.zip, to put on any web server.
 VERSION := $(shell awk '/^project/ {print $$3}' CMakeLists.txt)
 dist: build windows web
+	scripts/install-deps.sh deb msi
 	cd $(BUILD) && cpack
 	cd $(WINDOWS_BUILD) && cpack
+	scripts/make-deb.sh $(BUILD)
+	scripts/make-msi.sh $(WINDOWS_BUILD)
 	scripts/check-dist.sh
 	rm -f dist/quorvel-$(VERSION)-web.zip
 	cd $(WEB_SITE) && cmake -E tar cf $(CURDIR)/dist/quorvel-$(VERSION)-web.zip --format=zip \

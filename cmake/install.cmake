@@ -2,10 +2,14 @@
 #   system   `make install` (scripts/install.sh): the game and its pictures in
 #            PREFIX/lib/quorvel, where it finds them beside itself; PREFIX/bin/quorvel, a
 #            link to it, which starts it from any folder (the game takes its folder from the
-#            link's target); the desktop entry, the icons in the hicolor theme and the
-#            manual page. The default component, so `cmake --install` gives this layout.
+#            link's target); the desktop entry, the AppStream metadata, the icons in the
+#            hicolor theme and the manual page. The default component, so `cmake --install`
+#            gives this layout; `make deb` packages it with PREFIX /usr.
 #   archive  the folder a player unpacks anywhere and runs (`make dist`, through CPack):
-#            the game, its pictures, the README, and on Linux the desktop entry and an icon.
+#            the game, its pictures, the README, the licence, and on Linux the desktop entry
+#            and an icon.
+# The desktop entry and the metadata are named by the application's id (README says why).
+set(QUORVEL_APP_ID io.github.quorvel.Quorvel)
 
 set(QUORVEL_ICON_SIDES 32 64 128 256)
 
@@ -33,21 +37,24 @@ if(NOT WIN32)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/desktop/bin)
   file(CREATE_LINK ../lib/quorvel/quorvel ${CMAKE_BINARY_DIR}/desktop/bin/quorvel SYMBOLIC)
   install(FILES ${CMAKE_BINARY_DIR}/desktop/bin/quorvel DESTINATION bin COMPONENT system)
-  install(FILES desktop/quorvel.desktop DESTINATION share/applications COMPONENT system)
+  install(FILES packaging/${QUORVEL_APP_ID}.desktop DESTINATION share/applications
+    COMPONENT system)
+  install(FILES packaging/${QUORVEL_APP_ID}.metainfo.xml DESTINATION share/metainfo
+    COMPONENT system)
   foreach(side IN LISTS QUORVEL_ICON_SIDES)
     install(FILES ${CMAKE_BINARY_DIR}/desktop/icons/${side}/quorvel.png
       DESTINATION share/icons/hicolor/${side}x${side}/apps COMPONENT system)
   endforeach()
-  install(FILES desktop/quorvel.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT system)
+  install(FILES packaging/quorvel.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT system)
 endif()
 
 install(TARGETS quorvel RUNTIME DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
 foreach(image IN LISTS QUORVEL_IMAGES)
   install(FILES images/${image} DESTINATION images COMPONENT archive EXCLUDE_FROM_ALL)
 endforeach()
-install(FILES README.md DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+install(FILES README.md LICENSE DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
 if(NOT WIN32)
-  install(FILES desktop/quorvel.desktop ${CMAKE_BINARY_DIR}/desktop/icons/128/quorvel.png
+  install(FILES packaging/${QUORVEL_APP_ID}.desktop ${CMAKE_BINARY_DIR}/desktop/icons/128/quorvel.png
     DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
 endif()
 

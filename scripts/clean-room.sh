@@ -3,11 +3,15 @@
 # bare machine to a passing test suite. The root is made with debootstrap (minbase, cached as
 # a tarball), gets a clone of this repository's committed HEAD with ../shared copied beside it,
 # and is given only make, git and ca-certificates before `make test` installs the rest.
+# Then `make deb` packages the game there (lintian checks it), and a second fresh root from
+# the same cache, given nothing, installs the package with apt as a player would, plays it and
+# purges it (tests/package/deb_test.sh).
 # Everything runs in a private mount and PID namespace, so no mount or process outlives it.
 #
-# Usage: scripts/clean-room.sh           build the root, run `make test` in it, remove it
-#        scripts/clean-room.sh --check   say whether a clean room can run here, and why not
-# Exits with the status of the inner `make test`. Must run as root.
+# Usage: scripts/clean-room.sh             both phases: make test and make deb, then the package
+#        scripts/clean-room.sh --package   make deb alone in the first root, then the package
+#        scripts/clean-room.sh --check     say whether a clean room can run here, and why not
+# Exits with the status of the first failing phase. Must run as root.
 set -euo pipefail
 
 suite=bookworm
@@ -191,10 +195,11 @@ copy_checkout() {
   fi
 }
 
-# Inside the private namespaces, as PID 1: mounts what the root needs and runs the test
-# there. Every mount and process goes away when this returns.
+# Inside the private namespaces, as PID 1: mounts what the root needs and runs the job there:
+# test (make test, then make deb), deb (make deb) or package (the package's test on a root
+# given nothing). Every mount and process goes away when this returns.
 inside() {
-  local root=$1
+  local root=$1 job=$2
   [ $$ -eq 1 ] || { say "--inside runs only as PID 1 of its own namespace" >&2; exit 2; }
   mount -t proc proc "$root/proc"
   mount -t sysfs -o ro sysfs "$root/sys"
@@ -220,18 +225,35 @@ inside() {
   for name in CI http_proxy https_proxy no_proxy; do
     [ -n "${!name:-}" ] && environment+=("$name=${!name}")
   done
+  local commands
+  case "$job" in
+    test) commands="make test && make deb" ;;
+    deb) commands="make deb" ;;
+    package)
+      # shellcheck disable=SC2016 # the script's variables expand inside the root
+      chroot "$root" /usr/bin/env -i "${environment[@]}" /bin/bash -c '
+        started=$SECONDS
+        /var/tmp/package/deb_test.sh /var/tmp/package/*.deb
+        status=$?
+        echo "clean-room: the package test took $((SECONDS - started)) s and exited with status $status"
+        exit $status'
+      return
+      ;;
+  esac
   # shellcheck disable=SC2016 # the script's variables expand inside the root
   chroot "$root" /usr/bin/env -i "${environment[@]}" /bin/bash -c '
     set -u
+    commands=$1
+    shift
     started=$SECONDS
     apt-get update -qq && apt-get install -y -qq --no-install-recommends "$@" >/dev/null ||
       { echo "clean-room: installing $* failed" >&2; exit 1; }
-    echo "clean-room: installed $* in $((SECONDS - started)) s; now make test"
+    echo "clean-room: installed $* in $((SECONDS - started)) s; now $commands"
     started=$SECONDS
-    cd /src/quorvel && make test
+    cd /src/quorvel && bash -c "$commands"
     status=$?
-    echo "clean-room: make test took $((SECONDS - started)) s and exited with status $status"
-    exit $status' clean-room "${base_packages[@]}"
+    echo "clean-room: $commands took $((SECONDS - started)) s and exited with status $status"
+    exit $status' clean-room "$commands" "${base_packages[@]}"
 }
 
 inner_pid=""
@@ -251,8 +273,35 @@ cleanup() {
   exit "$status"
 }
 
+# Runs a job in the root inside private namespaces and returns its status.
+run_inside() {
+  local root=$1 job=$2 status=0
+  unshare --mount --pid --fork --kill-child --propagation private "$self" --inside "$root" "$job" &
+  inner_pid=$!
+  wait "$inner_pid" || status=$?
+  inner_pid=""
+  return "$status"
+}
+
+# The package made in the first root goes to a second, fresh one with its test beside it, and
+# the first root is removed before the second one runs.
+test_package() {
+  local first=$1 mirror=$2 second package
+  package=$(find "$first/src/quorvel/dist" -maxdepth 1 -name 'quorvel_*.deb' -print -quit)
+  [ -n "$package" ] || { say "the first root made no package in dist/" >&2; return 1; }
+  make_dir run-package
+  second=$made_dir
+  unpack_root "$second" "$mirror"
+  copy_host_config "$second"
+  mkdir -p "$second/var/tmp/package"
+  cp "$package" "$first/src/quorvel/tests/package/deb_test.sh" "$second/var/tmp/package/"
+  remove_made_dir "$first"
+  say "installing $(basename "$package") on a root given nothing"
+  run_inside "$second" package
+}
+
 main() {
-  local reason
+  local first_job=$1 reason
   if ! reason=$(check); then
     say "cannot run here: $reason" >&2
     exit 1
@@ -272,17 +321,14 @@ main() {
   unpack_root "$root" "$mirror"
   copy_host_config "$root"
   copy_checkout "$root"
-  unshare --mount --pid --fork --kill-child --propagation private "$self" --inside "$root" &
-  inner_pid=$!
-  local status=0
-  wait "$inner_pid" || status=$?
-  inner_pid=""
-  exit "$status"
+  run_inside "$root" "$first_job"
+  test_package "$root" "$mirror"
 }
 
 case "${1:-}" in
   --check) check ;;
-  --inside) inside "$2" ;;
-  "") main ;;
-  *) echo "usage: $0 [--check]" >&2; exit 2 ;;
+  --inside) inside "$2" "$3" ;;
+  --package) main deb ;;
+  "") main test ;;
+  *) echo "usage: $0 [--package | --check]" >&2; exit 2 ;;
 esac

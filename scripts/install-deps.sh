@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages the build and the tests need, only those missing.
-# Usage: scripts/install-deps.sh [build|test|bench|fuzz|windows|web]...
+# Usage: scripts/install-deps.sh [build|test|bench|fuzz|windows|web|deb|msi]...
 set -euo pipefail
 
 # The window's pixels go to the X server through its shared-memory extension (Xlib, Xext),
@@ -9,7 +9,7 @@ build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev
   libxrender-dev)
 # The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
 test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils googletest
-  desktop-file-utils x11-xserver-utils)
+  desktop-file-utils appstream x11-xserver-utils)
 bench=(libbenchmark-dev python3 xvfb)
 # libFuzzer and the sanitizers' runtimes; the tests run the replay reader's fuzz target briefly.
 fuzz=(clang libclang-rt-dev)
@@ -18,17 +18,23 @@ windows=(cmake ninja-build make libcli11-dev g++-mingw-w64-x86-64-posix wine64)
 # Building for the browser with emscripten (its JS optimizer needs node-acorn), the tests under
 # node with GoogleTest from Debian's sources, and the page in headless Chromium.
 web=(cmake ninja-build make emscripten node-acorn nodejs googletest python3 chromium)
+# The Debian package: its dependencies computed by dpkg-shlibdeps, the result checked by lintian.
+deb=(dpkg-dev lintian)
+# The Windows installer, written by wixl from a WiX source; msitools unpacks it to check it.
+msi=(wixl msitools)
 
 wanted=()
 for group in "${@:-build}"; do
   case "$group" in
     build) wanted+=("${build[@]}") ;;
-    test) wanted+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${windows[@]}" "${web[@]}") ;;
+    test) wanted+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${windows[@]}" "${msi[@]}" "${web[@]}") ;;
     bench) wanted+=("${build[@]}" "${bench[@]}") ;;
     fuzz) wanted+=("${build[@]}" "${fuzz[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
     web) wanted+=("${web[@]}") ;;
-    *) echo "install-deps: unknown group '$group' (build, test, bench, fuzz, windows or web)" >&2; exit 2 ;;
+    deb) wanted+=("${build[@]}" "${deb[@]}") ;;
+    msi) wanted+=("${windows[@]}" "${msi[@]}") ;;
+    *) echo "install-deps: unknown group '$group' (build, test, bench, fuzz, windows, web, deb or msi)" >&2; exit 2 ;;
   esac
 done
 

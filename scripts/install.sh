@@ -2,7 +2,8 @@
 # Installs a built game under PREFIX (below DESTDIR, when set, as packagers expect) and keeps
 # the list of every file it wrote in MANIFEST, for scripts/uninstall.sh:
 #   PREFIX/lib/quorvel/quorvel and its images/, PREFIX/bin/quorvel (a link to it),
-#   PREFIX/share/applications/quorvel.desktop, the icons in
+#   PREFIX/share/applications/io.github.quorvel.Quorvel.desktop, its AppStream metadata in
+#   PREFIX/share/metainfo, the icons in
 #   PREFIX/share/icons/hicolor/*/apps/quorvel.png and the manual page PREFIX/share/man/man6.
 # Usage: [DESTDIR=STAGE] scripts/install.sh BUILD_DIR PREFIX MANIFEST
 set -euo pipefail

@@ -22,8 +22,9 @@ cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build-asan" -j "$jobs"
 ctest --test-dir "$build-asan" --output-on-failure -j "$jobs" -L 'unit|replay'
 
-# Built for Windows with mingw-w64 and run under Wine: the unit tests, the GDI comparison, and
-# the replays, whose traces and shots must be those the Linux build gives, byte for byte.
+# Built for Windows with mingw-w64 and run under Wine: the unit tests, the GDI comparison, the
+# replays, whose traces and shots must be those the Linux build gives, byte for byte, the
+# window and the installer.
 # The tests' Wine prefix lives in the build folder; its server quits a few seconds after the
 # last test, and is waited for, so nothing is left running.
 cmake -S . -B "$build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON \

@@ -5,10 +5,10 @@ build folder, plays the installed game in a private X server and uninstalls it a
 Usage: install_test.py BUILD_DIR
 
 The checks, each reported on its own line:
-  1 the install writes the game, its pictures, the bin link, the desktop entry, the icons
-    and the manual page, and its manifest lists exactly the files it wrote
-  2 the desktop entry passes desktop-file-validate; the manual page names every option
-    --help lists
+  1 the install writes the game, its pictures, the bin link, the desktop entry, the AppStream
+    metadata, the icons and the manual page, and its manifest lists exactly the files it wrote
+  2 the desktop entry passes desktop-file-validate and the metadata appstreamcli validate;
+    the manual page names every option --help lists
   3 every icon is a PNG of its size, showing the ball with the corners transparent
   4 the game, started by its bin path from another folder, shows its frame: the crosshair
     100 pixels ahead of the centre and "FPS: N"; Escape ends it with status 0
@@ -38,12 +38,13 @@ SOURCE = Path(__file__).resolve().parents[2]
 PREFIX = "/usr/local"
 ICON_SIDES = (32, 64, 128, 256)
 IMAGES = ("Player_Mask.bmp", "Player.bmp", "BallMap.bmp", "TestTile.bmp")
+APP_ID = "io.github.quorvel.Quorvel"
 
 
 def installed_files(prefix):
     """What an install under PREFIX writes, relative to it."""
-    return {"bin/quorvel", "lib/quorvel/quorvel", "share/applications/quorvel.desktop",
-            "share/man/man6/quorvel.6",
+    return {"bin/quorvel", "lib/quorvel/quorvel", f"share/applications/{APP_ID}.desktop",
+            f"share/metainfo/{APP_ID}.metainfo.xml", "share/man/man6/quorvel.6",
             *(f"lib/quorvel/images/{image}" for image in IMAGES),
             *(f"share/icons/hicolor/{side}x{side}/apps/quorvel.png" for side in ICON_SIDES)}
 
@@ -78,8 +79,10 @@ def check_install(build, stage, manifest):
 
 
 def check_desktop_entry_and_manual(root):
-    entry = root / "share" / "applications" / "quorvel.desktop"
+    entry = root / "share" / "applications" / f"{APP_ID}.desktop"
     shared.run("desktop-file-validate", str(entry))
+    shared.run("appstreamcli", "validate", "--no-net",
+               str(root / "share" / "metainfo" / f"{APP_ID}.metainfo.xml"))
     text = entry.read_text()
     check(re.search(r"^Exec=quorvel$", text, re.M) and re.search(r"^Icon=quorvel$", text, re.M),
           "the desktop entry does not start quorvel with its icon")
@@ -89,7 +92,8 @@ def check_desktop_entry_and_manual(root):
     manual = (root / "share" / "man" / "man6" / "quorvel.6").read_text().replace("\\-", "-")
     missing = sorted(option for option in options if option not in manual)
     check(not missing, f"the manual page lacks {missing}")
-    passed(2, f"the desktop entry is valid; the manual page names all {len(options)} options")
+    passed(2, f"the desktop entry and the metadata are valid; the manual page names all "
+              f"{len(options)} options")
 
 
 def png_pixels(path):

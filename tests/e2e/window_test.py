@@ -71,7 +71,7 @@ FALLBACK_REASON = "message box could not be shown"
 
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick",
          "convert": "imagemagick", "xprop": "x11-utils", "xwininfo": "x11-utils",
-         "desktop-file-validate": "desktop-file-utils"}
+         "desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream"}
 FILES = {"/usr/share/fonts/X11/misc/fonts.dir": "xfonts-base"}  # X core fonts
 
 FONT_SOURCE = Path(__file__).resolve().parents[2] / "src" / "pixels" / "font.cpp"

@@ -50,8 +50,9 @@ def wine_server(loader):
 
 
 def make_prefix(loader, prefix):
+    # No offers to install Mono and Gecko; no menu entries written into the real home folder.
     wine_environment.update(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
-                            WINEDLLOVERRIDES="mscoree,mshtml=")  # no offers to install them
+                            WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     boot = shared.start([loader, "wineboot", "--init"], env=wine_environment,
                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     check(shared.exit_status_within(boot, WINE_START_SECONDS) is not None,
@@ -65,6 +66,26 @@ def end_prefix(loader):
         subprocess.run([wine_server(loader), "-k"], env=wine_environment,
                        stderr=subprocess.DEVNULL)
         subprocess.run([wine_server(loader), "-w"], env=wine_environment, timeout=30)
+
+
+def parse_wine_arguments(description, target):
+    """(TARGET, a path made absolute, and Wine's loader) from a Wine test's command line."""
+    parser = argparse.ArgumentParser(description=description,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument(target, type=Path)
+    parser.add_argument("--wine", default="/usr/lib/wine/wine64", metavar="LOADER")
+    options = parser.parse_args()
+    return getattr(options, target).resolve(), options.wine
+
+
+def end_prefix_on_signals(loader):
+    """Ends the prefix's processes, then the test's own, when the test is told to stop."""
+    def end_on_signal(number, frame):
+        end_prefix(loader)
+        shared.end_on_signal(number, frame)
+
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, end_on_signal)
 
 
 def start_game(loader, executable):
@@ -262,19 +283,8 @@ def check_no_display(loader, executable):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("executable", type=Path)
-    parser.add_argument("--wine", default="/usr/lib/wine/wine64", metavar="LOADER")
-    options = parser.parse_args()
-    executable, loader = options.executable.resolve(), options.wine
-
-    def end_on_signal(number, frame):
-        end_prefix(loader)
-        shared.end_on_signal(number, frame)
-
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, end_on_signal)
+    executable, loader = parse_wine_arguments(__doc__, "executable")
+    end_prefix_on_signals(loader)
     prefix = Path(tempfile.mkdtemp(prefix="quorvel-wine-"))
     try:
         os.environ["DISPLAY"] = shared.start_x_server()
