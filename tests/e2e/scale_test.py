@@ -185,7 +185,10 @@ def main():
     options = parser.parse_args()
     programs = Programs(os.path.abspath(options.quorvel), os.path.abspath(options.replay),
                         options.wine)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    if programs.loader:
+        wine.end_prefix_on_signals(programs.loader[0])
+    else:
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     failures = 0
     folder = Path(tempfile.mkdtemp(prefix="quorvel-scale-"))
     try:
