@@ -10,6 +10,7 @@ Usage: web_bench.py SITE_FOLDER NATIVE_REPLAY WASM_REPLAY_JS [--node NODE] [--pa
 2. The page in headless Chromium at 1920 x 1080: the shipped tour as a timed demo (its own
    summary), against a page that only presents a frame of that size as fast as the browser
    allows, by putImageData (what the game does) and by a WebGL texture.
+3. The tour at device pixel ratio 2, shown at scale 2, against ratio 1, in turns.
 """
 
 import argparse
@@ -51,30 +52,48 @@ def headless_passes(native, wasm, node, passes, folder):
           f"({passes / wasm_s:.0f} passes/s); wasm/native time {wasm_s / native_s:.2f}")
 
 
+def timed_tour(browser, site, ratio):
+    """The tour's rate and median pass in a 1920 x 1080 CSS viewport at this device ratio."""
+    page = browser.open(site.url("index.html?timedemo=tour"), WIDTH, HEIGHT, ratio=ratio)
+    if not wait_for(lambda: page.evaluate("window.quorvelPage && quorvelPage.state")
+                    in ("ended", "failed"), 300):
+        raise SystemExit("web_bench: the tour did not end")
+    summary = page.evaluate("quorvelPage.summary")
+    page.close()
+    found = SUMMARY.search(summary)
+    if not found:
+        raise SystemExit(f"web_bench: no summary: {summary!r}")
+    return float(found.group(3)), float(found.group(4))
+
+
+def dense_tour(browser, site, rounds=3):
+    """The tour at device ratio 2 (scale 2: the same canvas, each pixel 2 x 2 device pixels)
+    against ratio 1, in turns."""
+    rates = {1: [], 2: []}
+    for _ in range(rounds):
+        for ratio in rates:
+            rates[ratio].append(timed_tour(browser, site, ratio)[0])
+    flat, dense = statistics.median(rates[1]), statistics.median(rates[2])
+    print(f"chromium at {WIDTH}x{HEIGHT} CSS pixels: the tour at ratio 2 (scale 2) "
+          f"{dense:.1f} passes/s, at ratio 1 {flat:.1f}; ratio 2 / ratio 1 {dense / flat:.2f}")
+
+
 def browser_tour(site_folder, folder):
     present = folder / "present"
     shutil.copytree(Path(__file__).resolve().parent / "web", present)
     with Site(site_folder) as site, Site(present) as present_site, Browser() as browser:
-        page = browser.open(site.url("index.html?timedemo=tour"), WIDTH, HEIGHT)
-        if not wait_for(lambda: page.evaluate("window.quorvelPage && quorvelPage.state")
-                        in ("ended", "failed"), 300):
-            raise SystemExit("web_bench: the tour did not end")
-        summary = page.evaluate("quorvelPage.summary")
-        page.close()
-        found = SUMMARY.search(summary)
-        if not found:
-            raise SystemExit(f"web_bench: no summary: {summary!r}")
-        tour_rate, tour_median = float(found.group(3)), float(found.group(4))
+        tour_rate, tour_median = timed_tour(browser, site, 1)
         rates = {}
         for way, query in (("putImageData", ""), ("WebGL", "?webgl")):
             page = browser.open(present_site.url("present.html" + query), WIDTH, HEIGHT)
             wait_for(lambda: page.evaluate("typeof window.presentResult") == "function")
             rates[way] = page.evaluate(f"presentResult({PRESENT_FRAMES})")
             page.close()
-    print(f"chromium at {WIDTH}x{HEIGHT}: the tour {tour_rate:.1f} passes/s "
-          f"(median {tour_median:.3f} ms); presenting only: putImageData "
-          f"{rates['putImageData']:.0f} frames/s, WebGL {rates['WebGL']:.0f} frames/s; "
-          f"tour/presenting (putImageData) {tour_rate / rates['putImageData']:.2f}")
+        print(f"chromium at {WIDTH}x{HEIGHT}: the tour {tour_rate:.1f} passes/s "
+              f"(median {tour_median:.3f} ms); presenting only: putImageData "
+              f"{rates['putImageData']:.0f} frames/s, WebGL {rates['WebGL']:.0f} frames/s; "
+              f"tour/presenting (putImageData) {tour_rate / rates['putImageData']:.2f}")
+        dense_tour(browser, site)
 
 
 def main():

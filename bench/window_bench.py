@@ -23,6 +23,10 @@ the machine falls on all of them alike.
 Wine presents through its own X11 driver, not through Windows' desktop compositor, so this
 says how the Windows build fares under Wine, not on Windows.
 
+The tour is also shown at --scale 2 on a 3840 x 2160 server, set against the tour widened to
+3840 x 2160 at --scale 1 on that server and against the plain tour at --scale 1 in the
+1920 x 1080 one, in turns.
+
 The game capped with --max-fps 60 is timed on the shared-memory path too: the median and the
 99th percentile of the intervals between its presents, against 1/60 s, and the CPU time it
 takes per second of wall time (all its threads, from the present counter's process clock),
@@ -44,6 +48,7 @@ import tempfile
 import time
 
 WIDTH, HEIGHT = 1920, 1080
+DENSE = (3840, 2160)  # a 4K screen, where the game is shown at scale 2
 WARMUP = 30
 FRAMES = {"shm": 400, "opengl": 60}  # the software OpenGL path is slow: fewer frames
 ACCELERATION = {"shm": "0", "opengl": "1"}
@@ -61,11 +66,14 @@ SUMMARY = re.compile(r"(\d+) passes in ([\d.]+) s, ([\d.]+) frames per second; f
 class Xvfb:
     """A private X server on a free display, ended on exit."""
 
+    def __init__(self, size=(WIDTH, HEIGHT)):
+        self.size = size
+
     def __enter__(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-             "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
@@ -100,10 +108,10 @@ def run_counted(command, path, display, shim, extra_env=None, frames=None):
     return json.loads(report)
 
 
-def timedemo(game, display, launcher=(), extra_env=None):
+def timedemo(game, display, launcher=(), extra_env=None, script=TOUR, options=()):
     """One timed run of the tour: passes, seconds, rate, median, 99th percentile, worst."""
     env = dict(os.environ, DISPLAY=display, **(extra_env or {}))
-    result = subprocess.run([*launcher, game, "--timedemo", TOUR], env=env,
+    result = subprocess.run([*launcher, game, "--timedemo", script, *options], env=env,
                             cwd=os.path.dirname(game),
                             capture_output=True, text=True, timeout=TIMEOUT * 5, check=False)
     found = SUMMARY.search(result.stdout)
@@ -200,6 +208,44 @@ def tour_rounds(game, floor, display, runs, wine_exe):
     return rows
 
 
+def widened_tour(folder, size):
+    """The tour in a drawing area of another size, the pointer at the same offsets from its
+    centre, so that it turns the same way."""
+    shift_x, shift_y = (size[0] - WIDTH) // 2, (size[1] - HEIGHT) // 2
+    lines = []
+    with open(TOUR) as tour:
+        for line in tour:
+            words = line.split()
+            if words[:1] == ["size"]:
+                line = f"size {size[0]} {size[1]}\n"
+            elif words[:1] == ["mouse"]:
+                line = f"mouse {int(words[1]) + shift_x} {int(words[2]) + shift_y}\n"
+            lines.append(line)
+    path = os.path.join(folder, "tour_wide.txt")
+    with open(path, "w") as out:
+        out.writelines(lines)
+    return path
+
+
+def scale_rounds(game, display, runs):
+    """The tour shown at scale 2 on a 3840 x 2160 server (1920 x 1080 game pixels zoomed by the
+    server) against the tour at scale 1 on the same server (3840 x 2160 game pixels) and on the
+    1920 x 1080 one, in turns."""
+    zoomed, wide, small = [], [], []
+    with Xvfb(DENSE) as dense, tempfile.TemporaryDirectory() as folder:
+        wide_tour = widened_tour(folder, DENSE)
+        for _ in range(runs):
+            zoomed.append(timedemo(game, dense.display, options=("--scale", "2")))
+            wide.append(timedemo(game, dense.display, script=wide_tour, options=("--scale", "1")))
+            small.append(timedemo(game, display, options=("--scale", "1")))
+    rate = lambda tours: [tour[2] for tour in tours]
+    return [row("window/scale/1_on_3840x2160", rate(wide), "fps", None),
+            row("window/scale/2_on_3840x2160", rate(zoomed), "fps", "window/scale/1_on_3840x2160"),
+            row("window/scale/1_on_1920x1080", rate(small), "fps", None),
+            row("window/scale/2_on_3840x2160/vs_1920x1080", rate(zoomed), "fps",
+                "window/scale/1_on_1920x1080")]
+
+
 def built(build, name):
     """A program of the build, wherever the build's layout puts it."""
     for folder in ("", "src/program", "tools", "bench"):
@@ -283,6 +329,7 @@ def main():
                 rows += paced_rows(game, x.display, shim, game_runs, args.runs)
         wine_exe = os.path.abspath(args.windows_game) if args.windows_game else None
         rows += tour_rounds(game, floor, x.display, args.runs, wine_exe)
+        rows += scale_rounds(game, x.display, args.runs)
     with open(args.out, "w") as file:
         json.dump({"rows": rows}, file, indent=1)
 

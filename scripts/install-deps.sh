@@ -3,11 +3,13 @@
 # Usage: scripts/install-deps.sh [build|test|bench|fuzz|windows|web|deb|msi]...
 set -euo pipefail
 
-# The window's pixels go to the X server through its shared-memory extension (Xlib, Xext).
-build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev libxext-dev)
+# The window's pixels go to the X server through its shared-memory extension (Xlib, Xext),
+# zoomed there for a dense screen by its RENDER extension (Xrender).
+build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev libxext-dev
+  libxrender-dev)
 # The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
 test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils googletest
-  desktop-file-utils appstream)
+  desktop-file-utils appstream x11-xserver-utils)
 bench=(libbenchmark-dev python3 xvfb)
 # libFuzzer and the sanitizers' runtimes; the tests run the replay reader's fuzz target briefly.
 fuzz=(clang libclang-rt-dev)

@@ -38,6 +38,15 @@ TEST(CommandLineTest, TakesEveryOption) {
   EXPECT_EQ(capped.error, "");
 }
 
+TEST(CommandLineTest, TakesAScaleFromOneToEightOrAuto) {
+  for (const auto& [given, scale] : std::vector<std::pair<std::vector<const char*>, int>>{
+           {{}, 0}, {{"--scale", "auto"}, 0}, {{"--scale", "1"}, 1}, {{"--scale=8"}, 8}}) {
+    const CommandLineOutcome outcome = Parse(given);
+    ASSERT_TRUE(outcome.options);
+    EXPECT_EQ(outcome.options->scale, scale);
+  }
+}
+
 // A timed demo measures how fast its passes run: the cap gives way, and says so.
 TEST(CommandLineTest, TimedDemoIgnoresTheCapAndSaysSo) {
   const CommandLineOutcome both = Parse({"--max-fps=60", "--timedemo", "demos/tour.txt"});
@@ -53,7 +62,7 @@ TEST(CommandLineTest, HelpListsTheOptionsAndVersionPrintsTheVersion) {
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.exitStatus, 0);
   for (const char* option : {"--help", "--version", "--record FILE", "--trace FILE",
-                             "--timedemo FILE", "--csv OUT", "--max-fps N"}) {
+                             "--timedemo FILE", "--csv OUT", "--max-fps N", "--scale N|auto"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const CommandLineOutcome version = Parse({"--version"});
@@ -72,6 +81,10 @@ TEST(CommandLineTest, RefusesMistakesWithAHint) {
       {{"--max-fps", "0"}, "--max-fps"},
       {{"--max-fps", "sixty"}, "--max-fps"},
       {{"--max-fps", "100001"}, "--max-fps"},
+      {{"--scale", "0"}, "--scale: '0' is neither auto nor a whole number from 1 to 8"},
+      {{"--scale", "9"}, "--scale: '9'"},
+      {{"--scale", "two"}, "--scale: 'two'"},
+      {{"--scale", "2.5"}, "--scale: '2.5'"},
   };
   for (const auto& [arguments, named] : mistakes) {
     const CommandLineOutcome outcome = Parse(arguments);

@@ -164,6 +164,7 @@ TEST_F(SessionTest, ATimedDemoRunsTheScriptsPassesToTheSameTrace) {
 
   EXPECT_EQ(summary.rfind("timedemo demo.txt: 45 passes in ", 0), 0u) << summary;
   EXPECT_NE(summary.find("median"), std::string::npos) << summary;
+  EXPECT_NE(summary.find(", scale 1\n"), std::string::npos) << summary;
   EXPECT_EQ(Lines(CloseTrace(trace)), ReplayLines(script));
   const std::vector<std::string> times = Lines(ReadFile(csv));
   ASSERT_EQ(times.size(), 46u);

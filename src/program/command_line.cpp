@@ -12,6 +12,23 @@ namespace {
 // More than any screen shows; a cap above it would only round to a zero interval.
 constexpr int MostFramesPerSecond = 100000;
 
+constexpr int LargestScale = 8;
+
+// "auto" as 0, else a whole number from 1 to LargestScale; anything else is refused.
+std::string ReadScale(const std::string& text, int& scale) {
+  if (text == "auto") {
+    scale = 0;
+    return {};
+  }
+  int value = 0;
+  if (CLI::detail::lexical_cast(text, value) && value >= 1 && value <= LargestScale) {
+    scale = value;
+    return {};
+  }
+  return "'" + text + "' is neither auto nor a whole number from 1 to " +
+         std::to_string(LargestScale);
+}
+
 }  // namespace
 
 CommandLineOutcome ParseCommandLine(int argc, const char* const* argv) {
@@ -42,6 +59,18 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv) {
       "Exit status: 0 when the game ends; 1 when a picture cannot be read, or when a file asked\n"
       "for could not be written whole (said once, while the game plays on); 2 for a mistake on\n"
       "the command line or in a script, or a file named there that cannot be opened.");
+
+  app.add_option_function<std::string>(
+         "--scale",
+         [&options](const std::string& text) {
+           const std::string why = ReadScale(text, options.scale);
+           if (!why.empty()) {
+             throw CLI::ValidationError("--scale", why);
+           }
+         },
+         "Show each game pixel as N x N screen pixels, 1 to 8; auto (the default) takes N "
+         "from the display's density")
+      ->type_name("N|auto");
 
   std::ostringstream out;
   std::ostringstream error;

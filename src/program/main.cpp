@@ -8,6 +8,7 @@
 #include "backend.h"
 #include "command_line.h"
 #include "demo_schedule.h"
+#include "display_scale.h"
 #include "exit_status.h"
 #include "frame_limit.h"
 #include "program_arguments.h"
@@ -23,6 +24,7 @@ void SetUpSession(const CommandLine& options) {
                       options.csv);
   }
   LimitFrameRate(options.maxFps);
+  display_scale::Ask(options.scale);
   if (!options.record.empty()) {
     session::Record(options.record);
   }

@@ -264,13 +264,13 @@ class Browser:
         with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list") as response:
             return json.load(response)
 
-    def open(self, url, width, height, before_load=()):
-        """A tab of width x height CSS pixels at one device pixel each, showing url, with the
-        scripts of before_load run in every document before the page's own."""
+    def open(self, url, width, height, before_load=(), ratio=1):
+        """A tab of width x height CSS pixels at ratio device pixels each, showing url, with
+        the scripts of before_load run in every document before the page's own."""
         target = next(t for t in self._targets() if t["type"] == "page")
         page = Page(target["webSocketDebuggerUrl"])
         page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                  deviceScaleFactor=1, mobile=False)
+                  deviceScaleFactor=ratio, mobile=False)
         page.send("Page.enable")
         for script in before_load:
             page.send("Page.addScriptToEvaluateOnNewDocument", source=script)

@@ -35,7 +35,7 @@ AREA = (1000, 800)       # the demo's drawing area, smaller than the screen
 FPS_BOX = (96, 16)       # the frame-rate text's corner, left out of comparisons
 SUMMARY = re.compile(r"^timedemo .*: (\d+) passes in [\d.]+ s, [\d.]+ frames per second; "
                      r"frame times: median [\d.]+ ms, 99th percentile [\d.]+ ms, worst "
-                     r"[\d.]+ ms(; .*)?$")
+                     r"[\d.]+ ms(; .*)?, scale (\d)$")
 
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
@@ -98,6 +98,17 @@ def check_replay_of_session(traced, replayed):
               f"pass {number}: session {ours!r}, replay {theirs!r}")
 
 
+def play_then_escape(game, steps):
+    """Plays xdotool's steps a quarter of a second apart, then Escape, which must end the game
+    with status 0."""
+    for step in steps:
+        xdotool(*step)
+        time.sleep(0.25)
+    xdotool("key", "Escape")
+    check(wait_for(lambda: game.poll() is not None, 20), "Escape did not end the game")
+    check(game.returncode == 0, f"status {game.returncode}: {game.stderr.read().decode()}")
+
+
 def record_and_replay(quorvel, replay, folder):
     script, trace = folder / "session.txt", folder / "session.trace"
     game = start([quorvel, "--record", str(script), "--trace", str(trace)],
@@ -109,12 +120,7 @@ def record_and_replay(quorvel, replay, folder):
     steps = [("mousemove", "900", "400"), ("keydown", "e"), ("mousemove", "300", "500"),
              ("keyup", "e"), ("key", "s"), ("windowsize", window, "1100", "900"),
              ("keydown", "Up"), ("mousemove", "700", "100"), ("keyup", "Up")]
-    for step in steps:
-        xdotool(*step)
-        time.sleep(0.25)
-    xdotool("key", "Escape")
-    check(wait_for(lambda: game.poll() is not None, 20), "Escape did not end the game")
-    check(game.returncode == 0, f"status {game.returncode}: {game.stderr.read().decode()}")
+    play_then_escape(game, steps)
 
     recorded = script.read_text()
     check(recorded.startswith("# Quorvel "), "no header in the recording")
@@ -204,6 +210,20 @@ def killed_recording_replays(quorvel, replay, folder):
     check(result.returncode == 0, f"replay of the killed session: {result.stderr}")
 
 
+def run_numbered(checks):
+    """Runs each (what, run) in turn, reporting each on its own numbered line; returns how
+    many failed."""
+    failures = 0
+    for number, (what, run) in enumerate(checks, start=1):
+        try:
+            run()
+            print(f"ok {number} - {what}", flush=True)
+        except (CheckFailed, subprocess.SubprocessError) as failure:
+            failures += 1
+            print(f"not ok {number} - {what}: {failure}", flush=True)
+    return failures
+
+
 def main():
     quorvel, replay = (os.path.abspath(path) for path in sys.argv[1:3])
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
@@ -224,13 +244,7 @@ def main():
                 ("a killed recording keeps whole lines and replays",
                  lambda: killed_recording_replays(quorvel, replay, folder)),
             ]
-            for number, (what, run) in enumerate(checks, start=1):
-                try:
-                    run()
-                    print(f"ok {number} - {what}", flush=True)
-                except (CheckFailed, subprocess.SubprocessError) as failure:
-                    failures += 1
-                    print(f"not ok {number} - {what}: {failure}", flush=True)
+            failures = run_numbered(checks)
     finally:
         end_started_processes()
     return 1 if failures else 0

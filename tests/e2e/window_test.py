@@ -135,13 +135,13 @@ def install_missing_tools():
                    check=True, env=env)
 
 
-def start_x_server(*options):
+def start_x_server(*options, size=(SCREEN_WIDTH, SCREEN_HEIGHT)):
     """Starts Xvfb on a display number it picks itself and returns that display's name."""
     read_end, write_end = os.pipe()
     # -noreset: the server keeps its atoms when the last client leaves, as it does while a
     # window manager stays connected.
     start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-           f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset", *options],
+           f"{size[0]}x{size[1]}x24", "-nolisten", "tcp", "-noreset", *options],
           pass_fds=(write_end,), stderr=subprocess.DEVNULL)
     os.close(write_end)
     # Xvfb writes the number and its newline apart, and dies if the pipe closes in between.

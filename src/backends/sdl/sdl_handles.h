@@ -11,6 +11,12 @@ struct WindowCloser {
 
 using WindowHandle = std::unique_ptr<SDL_Window, WindowCloser>;
 
+struct SurfaceCloser {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
+using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceCloser>;
+
 struct GameControllerCloser {
   void operator()(SDL_GameController* controller) const { SDL_GameControllerClose(controller); }
 };

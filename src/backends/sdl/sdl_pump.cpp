@@ -31,11 +31,7 @@ void OnKey(const SDL_KeyboardEvent& key) {
 }
 
 void OnMouseMotion(const SDL_MouseMotionEvent& motion) {
-  DeliverMouseMove(Event{.kind = Event::Kind::MouseMove,
-                         .shift = shiftState,
-                         .button = ButtonStateOf(motion.state),
-                         .x = static_cast<float>(motion.x),
-                         .y = static_cast<float>(motion.y)});
+  DeliverPointer(motion.x, motion.y, shiftState, ButtonStateOf(motion.state));
 }
 
 void OnWindowEvent(const SDL_WindowEvent& window) {

@@ -12,8 +12,10 @@
 #include <utility>
 
 #include "backend.h"
+#include "display_scale.h"
 #include "platform.h"
 #include "raster.h"
+#include "sdl_density.h"
 #include "sdl_handles.h"
 #include "window.h"
 #include "x11_present.h"
@@ -21,6 +23,7 @@
 namespace {
 
 WindowHandle mainWindow;
+SurfaceHandle zoomSource;  // the image as SDL sees it, for a zoom through the window surface
 
 // Resizable only so that a window manager may maximise it; borderless windows have no frame
 // for the user to drag.
@@ -54,7 +57,8 @@ void OpenMainWindow() {
   if (!mainWindow) {
     ReportFatalError(std::string("Cannot open the window: ") + SDL_GetError());
   }
-  const std::string whyNot = x11_present::Open(mainWindow.get());
+  SetDisplayScale(display_scale::Choose(DisplayScaleOf(mainWindow.get())));
+  const std::string whyNot = x11_present::Open(mainWindow.get(), DisplayScale());
   // Which way frames go, told on request only: a line on every start would clutter play.
   const char* debug = SDL_getenv("QUORVEL_DEBUG_PRESENT");
   if (debug != nullptr && std::string_view(debug) == "1") {
@@ -90,11 +94,46 @@ std::pair<int, int> ClientSize() {
   return size;
 }
 
+// The image as an SDL surface over its own pixels, made anew only when they move or resize.
+SDL_Surface& ImageSurface(const raster::ReadOnlyView& image) {
+  SurfaceHandle& wrapped = zoomSource;
+  if (!wrapped || wrapped->pixels != image.pixels || wrapped->w != image.width ||
+      wrapped->h != image.height) {
+    wrapped.reset(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(image.pixels), image.width, image.height, 32,
+        static_cast<int>(image.pitch * sizeof(std::uint32_t)), SDL_PIXELFORMAT_RGB888));
+    if (!wrapped) {
+      ReportFatalError(std::string("Cannot draw into the window: ") + SDL_GetError());
+    }
+  }
+  return *wrapped;
+}
+
+// The image blown up scale times by SDL's nearest-pixel blit, the leftover edges black.
+void ZoomRows(const raster::ReadOnlyView& image, SDL_Surface& screen, int scale) {
+  SDL_Rect shown{0, 0, std::min(image.width, screen.w / scale) * scale,
+                 std::min(image.height, screen.h / scale) * scale};
+  SDL_Rect source{0, 0, shown.w / scale, shown.h / scale};
+  SDL_BlitScaled(&ImageSurface(image), &source, &screen, &shown);
+  const Uint32 black = SDL_MapRGB(screen.format, 0, 0, 0);
+  const SDL_Rect right{shown.w, 0, screen.w - shown.w, screen.h};
+  const SDL_Rect below{0, shown.h, shown.w, screen.h - shown.h};
+  SDL_FillRect(&screen, &right, black);
+  SDL_FillRect(&screen, &below, black);
+}
+
 // Through SDL's window surface: the image copied into it (converted, should its pixels be
-// other than 0x00RRGGBB words), then the whole surface put on screen.
+// other than 0x00RRGGBB words) or zoomed, then the whole surface put on screen.
 void PresentThroughSurface() {
   SDL_Surface* screen = WindowSurface();
   const raster::ReadOnlyView image = raster::ReadView(DrawingAreaSurface());
+  if (DisplayScale() > 1) {
+    if (image.pixels != nullptr && image.width > 0 && image.height > 0) {
+      ZoomRows(image, *screen, DisplayScale());
+    }
+    SDL_UpdateWindowSurface(mainWindow.get());
+    return;
+  }
   const int width = std::min(image.width, screen->w);
   const int height = std::min(image.height, screen->h);
   if (image.pixels != nullptr && width > 0 && height > 0) {
@@ -124,6 +163,7 @@ void TakeClientSize() {
 
 void CloseMainWindow() {
   x11_present::Close();
+  zoomSource.reset();
   mainWindow.reset();
   SetClientSize(0, 0);
 }
@@ -146,7 +186,7 @@ void PresentDrawingArea() {
   }
   if (x11_present::IsOpen()) {
     const auto [width, height] = SizeInPixels();
-    x11_present::Present(DrawingAreaSurface(), width, height);
+    x11_present::Present(DrawingAreaSurface(), width, height, DisplayScale());
   } else {
     PresentThroughSurface();
   }

@@ -20,6 +20,7 @@
 
 #include "backend.h"
 #include "raster.h"
+#include "x11_zoom.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void AwaitShownFrame();
 class Presenter {
  public:
   Presenter(std::unique_ptr<Display, DisplayCloser> display, Window window,
-            const XWindowAttributes& attributes)
+            const XWindowAttributes& attributes, int scale)
       : display_(std::move(display)),
         window_(window),
         attributes_(attributes),
@@ -116,6 +117,9 @@ class Presenter {
     values.graphics_exposures = False;
     values.foreground = BlackPixel(display_.get(), XScreenNumberOfScreen(attributes.screen));
     gc_ = XCreateGC(display_.get(), window_, GCGraphicsExposures | GCForeground, &values);
+    if (scale > 1) {
+      zoom_ = std::make_unique<x11_present::Zoom>(display_.get(), window_, attributes_);
+    }
   }
 
   Presenter(const Presenter&) = delete;
@@ -127,6 +131,7 @@ class Presenter {
       raster::PlacePixels(host_, {});
     }
     image_.reset();
+    zoom_.reset();
     XFreeGC(display_.get(), gc_);
   }
 
@@ -156,8 +161,24 @@ class Presenter {
     return true;
   }
 
-  void Present(int width, int height, int windowWidth, int windowHeight) {
-    // Whatever of the window the image leaves uncovered is black, painted when that changes.
+  // width x height of the image at scale x (the scale the presenter was made for, 1 or
+  // above), within the window.
+  void Present(int width, int height, int windowWidth, int windowHeight, int scale) {
+    PaintUncovered(width * scale, height * scale, windowWidth, windowHeight);
+    // One frame in flight at most, should the pass not have drawn into the image.
+    AwaitShown();
+    if (zoom_) {
+      zoom_->Show(image_->Image(), gc_, width, height, scale);
+    } else {
+      XShmPutImage(display_.get(), window_, gc_, &image_->Image(), 0, 0, 0, 0,
+                   static_cast<unsigned>(width), static_cast<unsigned>(height), True);
+    }
+    XFlush(display_.get());
+    inFlight_ = true;
+  }
+
+  // Whatever of the window the image leaves uncovered is black, painted when that changes.
+  void PaintUncovered(int width, int height, int windowWidth, int windowHeight) {
     if (width != shownWidth_ || height != shownHeight_ || windowWidth != windowWidth_ ||
         windowHeight != windowHeight_) {
       std::array<XRectangle, 2> uncovered{
@@ -169,12 +190,6 @@ class Presenter {
       windowWidth_ = windowWidth;
       windowHeight_ = windowHeight;
     }
-    // One frame in flight at most, should the pass not have drawn into the image.
-    AwaitShown();
-    XShmPutImage(display_.get(), window_, gc_, &image_->Image(), 0, 0, 0, 0,
-                 static_cast<unsigned>(width), static_cast<unsigned>(height), True);
-    XFlush(display_.get());
-    inFlight_ = true;
   }
 
   // Until the server has finished with the frame in flight, if any: it reports each finished
@@ -203,9 +218,10 @@ class Presenter {
   int completion_;  // the event type of a finished put
   GC gc_ = nullptr;
   std::unique_ptr<SharedImage> image_;
-  std::int32_t host_ = 0;  // the surface whose store lives in image_, or 0
-  bool inFlight_ = false;  // a put of image_ the server has not reported finished
-  int shownWidth_ = -1;    // the part of the window the last frame covered
+  std::unique_ptr<x11_present::Zoom> zoom_;  // the server's zoom, for a scale above 1
+  std::int32_t host_ = 0;                    // the surface whose store lives in image_, or 0
+  bool inFlight_ = false;                    // a put of image_ the server has not reported finished
+  int shownWidth_ = -1;                      // the part of the window the last frame covered
   int shownHeight_ = -1;
   int windowWidth_ = -1;
   int windowHeight_ = -1;
@@ -229,7 +245,7 @@ bool X11Window(SDL_Window* window, SDL_SysWMinfo& info) {
 
 namespace x11_present {
 
-std::string Open(SDL_Window* window) {
+std::string Open(SDL_Window* window, int scale) {
   Close();
   const char* asked = SDL_getenv("QUORVEL_PRESENT");
   if (asked != nullptr && std::strcmp(asked, "surface") == 0) {
@@ -255,7 +271,11 @@ std::string Open(SDL_Window* window) {
   if (visual.red_mask != 0xFF0000 || visual.green_mask != 0xFF00 || visual.blue_mask != 0xFF) {
     return "the window's pixels are not 0x00RRGGBB words";
   }
-  auto made = std::make_unique<Presenter>(std::move(display), info.info.x11.window, attributes);
+  if (scale > 1 && !Zoom::Possible(display.get(), attributes)) {
+    return "the X server has no RENDER extension to zoom with";
+  }
+  auto made =
+      std::make_unique<Presenter>(std::move(display), info.info.x11.window, attributes, scale);
   if (!made->Shares(1, 1)) {
     return "the X server shares no memory with this process (a remote display?)";
   }
@@ -267,7 +287,7 @@ bool IsOpen() {
   return presenter != nullptr;
 }
 
-void Present(std::int32_t hdc, int windowWidth, int windowHeight) {
+void Present(std::int32_t hdc, int windowWidth, int windowHeight, int scale) {
   const raster::ReadOnlyView view = raster::ReadView(hdc);
   if (!presenter || view.width <= 0 || view.height <= 0 || windowWidth <= 0 || windowHeight <= 0) {
     return;
@@ -277,8 +297,8 @@ void Present(std::int32_t hdc, int windowWidth, int windowHeight) {
                      std::to_string(view.width) + " x " + std::to_string(view.height) +
                      " pixels with this process");
   }
-  presenter->Present(std::min(view.width, windowWidth), std::min(view.height, windowHeight),
-                     windowWidth, windowHeight);
+  presenter->Present(std::min(view.width, windowWidth / scale),
+                     std::min(view.height, windowHeight / scale), windowWidth, windowHeight, scale);
 }
 
 void Close() {

@@ -18,19 +18,21 @@ struct SDL_Window;
 
 namespace x11_present {
 
-// Starts presenting window's frames this way. Returns an empty string when it did, else why
-// it cannot (not an X11 window, no shared memory with the server, pixels not 0x00RRGGBB words);
-// the caller then presents through SDL's window surface.
-std::string Open(SDL_Window* window);
+// Starts presenting window's frames this way, each pixel a scale x scale block (zoomed by
+// the server, x11_zoom.h). Returns an empty string when it did, else why it cannot (not an
+// X11 window, no shared memory with the server, pixels not 0x00RRGGBB words, no zoom); the
+// caller then presents through SDL's window surface.
+std::string Open(SDL_Window* window, int scale);
 
 // Whether Open succeeded and Close has not been called since.
 bool IsOpen();
 
 // Puts the top-left part of the store of surface hdc that the window shows (windowWidth x
-// windowHeight pixels) on the window; the rest of the window is black. The store's pixels are
+// windowHeight pixels, the store's at scale x, the scale given to Open) on the window; the
+// rest of the window is black. The store's pixels are
 // moved into shared memory at the first present and after each resize of the store, the only
 // presents that allocate.
-void Present(std::int32_t hdc, int windowWidth, int windowHeight);
+void Present(std::int32_t hdc, int windowWidth, int windowHeight, int scale);
 
 // Moves the store's pixels back into memory of its own and lets go of the shared image and the
 // connection.

@@ -3,14 +3,15 @@
 #include <emscripten/html5.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
 #include "backend.h"
-#include "dispatch.h"
 #include "keys.h"
 #include "web_keys.h"
 #include "web_pad.h"
+#include "web_page.h"
 #include "window.h"
 
 namespace {
@@ -19,12 +20,14 @@ constexpr const char* Canvas = "#canvas";
 
 // One event as a callback took it, waiting for the next event pump.
 struct Queued {
-  enum class Kind : std::uint8_t { Key, Pointer, Size, FocusLost };
+  enum class Kind : std::uint8_t { Key, Pointer, FocusLost };
   Kind kind = Kind::Key;
-  Event event{};           // Key and Pointer: the event to deliver
-  std::int32_t width = 0;  // Size: the viewport's new size
-  std::int32_t height = 0;
+  Event event{};       // Key: the event to deliver; Pointer: its modifiers and buttons
+  std::int32_t x = 0;  // Pointer: position in device pixels
+  std::int32_t y = 0;
 };
+
+std::int32_t layoutSerial = 0;  // the page's layout as the window last took it
 
 // A ring of fixed size, so that taking events allocates nothing. Whatever comes while it is
 // full is dropped: far more than a frame's worth of input is already waiting.
@@ -72,22 +75,35 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void* /*userDat
   return IsGameKey(keyCode) ? EM_TRUE : EM_FALSE;
 }
 
-// The pointer over the canvas, in its pixels: one per CSS pixel.
+// The pointer over the canvas, from CSS pixels to the device pixel it falls in.
 EM_BOOL OnMouseMove(int /*eventType*/, const EmscriptenMouseEvent* mouse, void* /*userData*/) {
-  queue.Push({.kind = Queued::Kind::Pointer,
-              .event = {.kind = Event::Kind::MouseMove,
-                        .shift = modifiers::Of(mouse->shiftKey, mouse->ctrlKey, mouse->altKey),
-                        .button = ButtonStateOf(mouse->buttons),
-                        .x = static_cast<float>(mouse->targetX),
-                        .y = static_cast<float>(mouse->targetY)}});
+  const double ratio = quorvel_device_pixel_ratio();
+  queue.Push(
+      {.kind = Queued::Kind::Pointer,
+       .event = {.shift = modifiers::Of(mouse->shiftKey, mouse->ctrlKey, mouse->altKey),
+                 .button = ButtonStateOf(mouse->buttons)},
+       .x = static_cast<std::int32_t>(std::floor(static_cast<double>(mouse->targetX) * ratio)),
+       .y = static_cast<std::int32_t>(std::floor(static_cast<double>(mouse->targetY) * ratio))});
   return EM_FALSE;
 }
 
-EM_BOOL OnResize(int /*eventType*/, const EmscriptenUiEvent* ui, void* /*userData*/) {
-  queue.Push({.kind = Queued::Kind::Size,
-              .width = static_cast<std::int32_t>(ui->windowInnerWidth),
-              .height = static_cast<std::int32_t>(ui->windowInnerHeight)});
-  return EM_FALSE;
+// A new size of the viewport, ratio or scale, as the page counted it: a new scale runs
+// Resize whatever the size, as the drawing area's blocks changed.
+void TakeLayout() {
+  const std::int32_t serial = quorvel_layout_serial();
+  if (serial == layoutSerial) {
+    return;
+  }
+  layoutSerial = serial;
+  const std::int32_t scale = quorvel_display_scale();
+  const std::int32_t width = quorvel_viewport_width();
+  const std::int32_t height = quorvel_viewport_height();
+  if (scale != DisplayScale()) {
+    SetDisplayScale(scale);
+    DeliverShownSize(width, height);
+  } else {
+    DeliverClientSize(width, height);
+  }
 }
 
 // Without the keyboard no key is down: the page lost it to another window, or is hidden.
@@ -110,10 +126,7 @@ void Deliver(const Queued& queued) {
       DeliverKey(queued.event.kind, queued.event.keyCode, queued.event.shift);
       break;
     case Queued::Kind::Pointer:
-      DeliverMouseMove(queued.event);
-      break;
-    case Queued::Kind::Size:
-      DeliverClientSize(queued.width, queued.height);
+      DeliverPointer(queued.x, queued.y, queued.event.shift, queued.event.button);
       break;
     case Queued::Kind::FocusLost:
       ReleaseHeldKeys();
@@ -127,7 +140,6 @@ void SetCallbacks(bool listening) {
   emscripten_set_keydown_callback(window, nullptr, EM_TRUE, listening ? OnKey : nullptr);
   emscripten_set_keyup_callback(window, nullptr, EM_TRUE, listening ? OnKey : nullptr);
   emscripten_set_mousemove_callback(Canvas, nullptr, EM_TRUE, listening ? OnMouseMove : nullptr);
-  emscripten_set_resize_callback(window, nullptr, EM_TRUE, listening ? OnResize : nullptr);
   emscripten_set_blur_callback(window, nullptr, EM_TRUE, listening ? OnBlur : nullptr);
   emscripten_set_visibilitychange_callback(nullptr, EM_TRUE,
                                            listening ? OnVisibilityChange : nullptr);
@@ -146,6 +158,7 @@ void StopListening() {
 // A resize's handler pumps events itself, and so delivers the rest of the queue from within.
 // The pad is polled after the queued events, as its state stands now.
 void PumpEvents() {
+  TakeLayout();
   Queued queued;
   while (queue.Pop(queued)) {
     Deliver(queued);

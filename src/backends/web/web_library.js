@@ -1,6 +1,126 @@
 // The page's side of web_page.h. DOM work is left to the page's own script (page.js) through
 // the hooks it puts on Module; the pixels go straight to the canvas.
 mergeInto(LibraryManager.library, {
+  // The viewport in device pixels and the scale S: the canvas holds the viewport's device
+  // pixels divided by S and is shown at exactly S device pixels per canvas pixel.
+  // devicePixelRatio, rounded down, chooses S; ?scale=N (1 to 8) overrides it. Where the
+  // canvas cannot be laid on whole device pixels at S, S is 1 at device resolution, which
+  // fills the viewport exactly. Each change of size, ratio or scale counts one more in
+  // `serial`, which the event pump watches.
+  $QuorvelFit: {
+    serial: 0,
+    deviceWidth: 0, // the viewport in device pixels, exact once the observer answered
+    deviceHeight: 0,
+    exact: false, // deviceWidth and deviceHeight come from the observer
+    inexact: false, // the canvas at S > 1 missed whole device pixels: S is 1
+    asked: 0, // ?scale=N, or 0
+    started: false,
+    start: function () {
+      QuorvelFit.started = true;
+      const value = new URLSearchParams(window.location.search).get("scale");
+      if (value !== null) {
+        if (/^[1-8]$/.test(value)) {
+          QuorvelFit.asked = Number(value);
+        } else {
+          console.warn("quorvel: ?scale=" + value + " is not a whole number from 1 to 8; " +
+                       "the screen's density chooses the scale");
+        }
+      }
+      const changed = function () {
+        QuorvelFit.serial += 1;
+      };
+      window.addEventListener("resize", function () {
+        QuorvelFit.exact = false;
+        changed();
+      });
+      QuorvelFit.watchRatio(changed);
+      if (typeof ResizeObserver === "function") {
+        new ResizeObserver(function (entries) {
+          const box = QuorvelFit.deviceBox(entries[0]);
+          if (box) {
+            QuorvelFit.deviceWidth = box.inlineSize;
+            QuorvelFit.deviceHeight = box.blockSize;
+            QuorvelFit.exact = true;
+            changed();
+          }
+        }).observe(document.documentElement, { box: "device-pixel-content-box" });
+        new ResizeObserver(function (entries) {
+          QuorvelFit.checkCanvas(entries[0], changed);
+        }).observe(Module.canvas, { box: "device-pixel-content-box" });
+      }
+      changed();
+    },
+    // A new ratio (browser zoom, another screen) may change S and the canvas's fit.
+    watchRatio: function (changed) {
+      const ratio = window.devicePixelRatio;
+      window.matchMedia("(resolution: " + ratio + "dppx)").addEventListener(
+        "change",
+        function () {
+          QuorvelFit.inexact = false;
+          QuorvelFit.exact = false;
+          changed();
+          QuorvelFit.watchRatio(changed);
+        },
+        { once: true }
+      );
+    },
+    // An entry's size in device pixels, when the browser measured one: within a pixel of the
+    // CSS size times the ratio. (Chromium's emulated ratios measure CSS pixels there.)
+    deviceBox: function (entry) {
+      const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      const css = entry.contentBoxSize && entry.contentBoxSize[0];
+      const ratio = window.devicePixelRatio || 1;
+      const near = function (measured, size) {
+        return Math.abs(measured - size * ratio) < 1;
+      };
+      return device && css && near(device.inlineSize, css.inlineSize) &&
+        near(device.blockSize, css.blockSize) ? device : null;
+    },
+    checkCanvas: function (entry, changed) {
+      const box = QuorvelFit.deviceBox(entry);
+      const canvas = Module.canvas;
+      const scale = QuorvelFit.shownScale;
+      if (!box || scale <= 1 || QuorvelFit.inexact) {
+        return;
+      }
+      if (box.inlineSize !== canvas.width * scale || box.blockSize !== canvas.height * scale) {
+        console.warn("quorvel: the canvas does not fall on whole device pixels at scale " + scale +
+                     "; showing it at scale 1");
+        QuorvelFit.inexact = true;
+        changed();
+      }
+    },
+    shownScale: 1, // the scale of the frame last put on the canvas
+    laid: {}, // the canvas's size, scale and ratio when its CSS size was last set
+    scale: function () {
+      if (!QuorvelFit.started) {
+        QuorvelFit.start();
+      }
+      if (QuorvelFit.inexact) {
+        return 1;
+      }
+      const chosen = QuorvelFit.asked || Math.floor(window.devicePixelRatio || 1);
+      return Math.min(8, Math.max(1, chosen));
+    },
+    width: function () {
+      return QuorvelFit.exact ? QuorvelFit.deviceWidth
+                              : Math.round(window.innerWidth * window.devicePixelRatio);
+    },
+    height: function () {
+      return QuorvelFit.exact ? QuorvelFit.deviceHeight
+                              : Math.round(window.innerHeight * window.devicePixelRatio);
+    },
+  },
+  quorvel_layout_serial__deps: ["$QuorvelFit"],
+  quorvel_layout_serial: function () {
+    QuorvelFit.scale();
+    return QuorvelFit.serial;
+  },
+  quorvel_display_scale__deps: ["$QuorvelFit"],
+  quorvel_display_scale: function () {
+    return QuorvelFit.scale();
+  },
+  quorvel_viewport_width__deps: ["$QuorvelFit"],
   // An axis of the pad as a number; what is missing or not a number reads as 0.
   $quorvelPadAxis: function (axes, index) {
     const value = index < axes.length ? Number(axes[index]) : 0;
@@ -45,18 +165,35 @@ mergeInto(LibraryManager.library, {
     return 0;
   },
   quorvel_viewport_width: function () {
-    return window.innerWidth;
+    return QuorvelFit.width();
   },
+  quorvel_viewport_height__deps: ["$QuorvelFit"],
   quorvel_viewport_height: function () {
-    return window.innerHeight;
+    return QuorvelFit.height();
   },
-  quorvel_put_frame: function (rgba, width, height) {
+  quorvel_device_pixel_ratio: function () {
+    return window.devicePixelRatio || 1;
+  },
+  quorvel_put_frame__deps: ["$QuorvelFit"],
+  quorvel_put_frame: function (rgba, width, height, scale) {
     const canvas = Module.canvas;
     if (canvas.width !== width) {
       canvas.width = width;
     }
     if (canvas.height !== height) {
       canvas.height = height;
+    }
+    // At S = 1 the canvas fills the viewport, whose device pixels it holds one for one; at
+    // S > 1 it covers S device pixels per canvas pixel, in CSS pixels of 1 / ratio. Set only
+    // when something changed, so that a frame makes no new strings.
+    const ratio = window.devicePixelRatio;
+    const laid = QuorvelFit.laid;
+    if (laid.width !== width || laid.height !== height || laid.scale !== scale ||
+        laid.ratio !== ratio) {
+      canvas.style.width = scale > 1 ? (width * scale) / ratio + "px" : "100vw";
+      canvas.style.height = scale > 1 ? (height * scale) / ratio + "px" : "100vh";
+      QuorvelFit.laid = { width: width, height: height, scale: scale, ratio: ratio };
+      QuorvelFit.shownScale = scale;
     }
     if (width === 0 || height === 0) {
       return;

@@ -6,12 +6,25 @@
 
 extern "C" {
 
-// The browser window's inner size in CSS pixels, which are the canvas's pixels.
+// The browser window's inner size in device pixels: exact once the page has been laid out,
+// the CSS size times the ratio, rounded, before.
 std::int32_t quorvel_viewport_width();
 std::int32_t quorvel_viewport_height();
 
-// Sizes the canvas to `width` x `height` and puts RGBA pixels on it, row after row.
-void quorvel_put_frame(const std::uint8_t* rgba, std::int32_t width, std::int32_t height);
+// The scale S the canvas is shown at: ?scale=N, else the device pixel ratio rounded down,
+// at least 1; 1 where the canvas cannot fall on whole device pixels at S.
+std::int32_t quorvel_display_scale();
+
+// Device pixels per CSS pixel.
+double quorvel_device_pixel_ratio();
+
+// A count that moves on whenever the viewport's size, the ratio or the scale changed.
+std::int32_t quorvel_layout_serial();
+
+// Sizes the canvas to `width` x `height`, shown at `scale` device pixels per canvas pixel,
+// and puts RGBA pixels on it, row after row.
+void quorvel_put_frame(const std::uint8_t* rgba, std::int32_t width, std::int32_t height,
+                       std::int32_t scale);
 
 // The value of the address's query parameter `name` written into `out` (at most `size`
 // bytes with the final NUL); returns its length, -1 when there is no such parameter, -2 when

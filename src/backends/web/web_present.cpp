@@ -1,5 +1,5 @@
-// The window of the page: the canvas fills the viewport, one canvas pixel per CSS pixel, and
-// shows the drawing area's persistent image.
+// The window of the page: the canvas fills the viewport, each canvas pixel a block of S x S
+// device pixels, and shows the drawing area's persistent image.
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +19,7 @@ std::vector<std::uint32_t> canvasFrame;
 }  // namespace
 
 void Form::Show() const {
+  SetDisplayScale(quorvel_display_scale());
   DeliverShownSize(quorvel_viewport_width(), quorvel_viewport_height());
 }
 
@@ -34,5 +35,5 @@ void PresentDrawingArea() {
     canvas::ToCanvasPixels({in, width}, canvasFrame.data() + static_cast<std::size_t>(row) * width);
   }
   quorvel_put_frame(reinterpret_cast<const std::uint8_t*>(canvasFrame.data()), view.width,
-                    view.height);
+                    view.height, DisplayScale());
 }

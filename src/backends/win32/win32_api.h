@@ -16,14 +16,14 @@ namespace win32 {
 // A message of the window procedure, held until the program asks for events. Nothing the
 // game defines runs inside the window procedure.
 struct WindowMessage {
-  enum class Kind : std::uint8_t { KeyDown, KeyUp, MouseMove, Size, Close, FocusLost };
+  enum class Kind : std::uint8_t { KeyDown, KeyUp, MouseMove, Size, Close, FocusLost, Density };
   Kind kind = Kind::Close;     // what happened
   std::uint16_t scanCode = 0;  // KeyDown, KeyUp: the key's position, a PC scan code
   bool extended = false;       // KeyDown, KeyUp: the scan code has the E0 prefix
   std::int16_t shift = 0;      // KeyDown, KeyUp, MouseMove: modifier bits, or'ed
   std::int16_t button = 0;     // MouseMove: button bits, or'ed
-  std::int32_t x = 0;          // MouseMove: pointer in client pixels; Size: client width
-  std::int32_t y = 0;          // MouseMove: pointer in client pixels; Size: client height
+  std::int32_t x = 0;  // MouseMove: pointer in client pixels; Size: client width; Density: dpi
+  std::int32_t y = 0;  // MouseMove: pointer in client pixels; Size: client height
 };
 
 // Pixels to show: rows of 0x00RRGGBB words, pitch words apart, top row first.
@@ -32,6 +32,7 @@ struct Image {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::int32_t pitch = 0;  // words from one row to the next, at least width
+  std::int32_t scale = 1;  // each pixel shown as a scale x scale block
 };
 
 // Where the window finds the picture it repaints when uncovered.
@@ -55,13 +56,17 @@ bool WindowIsOpen();
 // The client area's size now.
 Size ClientSize();
 
+// The window's dots per inch now (96 at 100 %); a Density message tells of a change.
+std::int32_t WindowDpi();
+
 // Runs the window procedure for every message Windows holds for this thread, then returns.
 void PumpMessages();
 
 // The oldest message the window procedure has queued, if any.
 std::optional<WindowMessage> NextMessage();
 
-// Copies the image to the top-left corner of the client area before returning.
+// Copies the image to the top-left corner of the client area before returning, blown up to
+// its scale with the rest of the client area black.
 void Present(const Image& image);
 
 // A pad's state as XInput reports it (its XINPUT_GAMEPAD), in our own types.

@@ -2,6 +2,7 @@
 // PresentDrawingArea, its queued messages turned into our events by PumpEvents.
 #include "backend.h"
 #include "dispatch.h"
+#include "display_scale.h"
 #include "platform.h"
 #include "raster.h"
 #include "win32_api.h"
@@ -13,7 +14,8 @@ namespace {
 
 win32::Image DrawingAreaImage() {
   const raster::ReadOnlyView view = raster::ReadView(DrawingAreaSurface());
-  return {view.pixels, view.width, view.height, static_cast<std::int32_t>(view.pitch)};
+  return {view.pixels, view.width, view.height, static_cast<std::int32_t>(view.pitch),
+          DisplayScale()};
 }
 
 void OpenMainWindow() {
@@ -21,6 +23,7 @@ void OpenMainWindow() {
   if (!failure.empty()) {
     ReportFatalError("Cannot open the window: " + failure);
   }
+  SetDisplayScale(display_scale::Choose(display_scale::FromDpi(win32::WindowDpi())));
 }
 
 void Deliver(const win32::WindowMessage& message) {
@@ -36,15 +39,17 @@ void Deliver(const win32::WindowMessage& message) {
       break;
     }
     case Kind::MouseMove:
-      DeliverMouseMove(Event{.kind = Event::Kind::MouseMove,
-                             .shift = message.shift,
-                             .button = message.button,
-                             .x = static_cast<float>(message.x),
-                             .y = static_cast<float>(message.y)});
+      DeliverPointer(message.x, message.y, message.shift, message.button);
       break;
     case Kind::Size:
       DeliverClientSize(message.x, message.y);
       break;
+    case Kind::Density: {
+      SetDisplayScale(display_scale::Choose(display_scale::FromDpi(message.x)));
+      const win32::Size size = win32::ClientSize();
+      DeliverShownSize(size.width, size.height);
+      break;
+    }
     case Kind::FocusLost:
       ReleaseHeldKeys();
       break;

@@ -1,6 +1,7 @@
 // The window, its message queue and its pixels, from user32 and gdi32.
 #include <windows.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <type_traits>
@@ -102,6 +103,25 @@ void LimitToWorkArea(HWND window, MINMAXINFO& limits) {
                       monitor.rcWork.bottom - monitor.rcWork.top};
 }
 
+// Each pixel a scale x scale block of device pixels, each taken whole (no blend), and the
+// client area right of and below the last whole block black.
+void Zoom(HDC dc, const Image& image, BITMAPINFO format) {
+  RECT client{};
+  GetClientRect(WindowFromDC(dc), &client);
+  const int width = std::min<int>(image.width, client.right / image.scale);
+  const int height = std::min<int>(image.height, client.bottom / image.scale);
+  // Only the rows shown, so that the whole bitmap is the source, whichever corner Windows
+  // counts a top-down bitmap's rows from.
+  format.bmiHeader.biHeight = -height;
+  StretchDIBits(dc, 0, 0, width * image.scale, height * image.scale, 0, 0, width, height,
+                image.pixels, &format, DIB_RGB_COLORS, SRCCOPY);
+  const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  const RECT right{width * image.scale, 0, client.right, client.bottom};
+  const RECT below{0, height * image.scale, width * image.scale, client.bottom};
+  FillRect(dc, &right, black);
+  FillRect(dc, &below, black);
+}
+
 void Draw(HDC dc, const Image& image) {
   if (image.pixels == nullptr || image.width <= 0 || image.height <= 0) {
     return;
@@ -113,6 +133,10 @@ void Draw(HDC dc, const Image& image) {
   format.bmiHeader.biPlanes = 1;
   format.bmiHeader.biBitCount = 32;  // 0x00RRGGBB words, as the image keeps them
   format.bmiHeader.biCompression = BI_RGB;
+  if (image.scale > 1) {
+    Zoom(dc, image, format);
+    return;
+  }
   SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(image.width), static_cast<DWORD>(image.height), 0,
                     0, 0, static_cast<UINT>(image.height), image.pixels, &format, DIB_RGB_COLORS);
 }
@@ -160,6 +184,14 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CLOSE:
       Queue({.kind = WindowMessage::Kind::Close});
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another density: Windows proposes the window's new place.
+      const RECT& proposed = *reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
+                   proposed.bottom - proposed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      Queue({.kind = WindowMessage::Kind::Density, .x = static_cast<std::int32_t>(LOWORD(wParam))});
+      return 0;
+    }
     case WM_GETMINMAXINFO:
       LimitToWorkArea(window, *reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
@@ -206,6 +238,8 @@ std::string OpenWindow(const std::string& caption, ImageSource source) {
         std::to_string(work.top) + "), the primary monitor's work area");
   }
   state.dc = GetDC(state.window.get());
+  // A zoom takes the nearest pixel whole, where the default would merge rows it drops.
+  SetStretchBltMode(state.dc, COLORONCOLOR);
   ShowWindow(state.window.get(), SW_SHOWMAXIMIZED);
   SetForegroundWindow(state.window.get());
   SetFocus(state.window.get());
@@ -226,6 +260,10 @@ Size ClientSize() {
   RECT client{};
   GetClientRect(state.window.get(), &client);
   return {client.right - client.left, client.bottom - client.top};
+}
+
+std::int32_t WindowDpi() {
+  return static_cast<std::int32_t>(GetDpiForWindow(state.window.get()));
 }
 
 void PumpMessages() {

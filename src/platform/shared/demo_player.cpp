@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "window.h"
+
 namespace {
 
 // The event of a scheduled command; a schedule holds no other kinds (ScheduleScript).
@@ -86,10 +88,10 @@ void DemoPlayer::Finish(const std::string& ending) {
   const double rate = seconds > 0 ? static_cast<double>(times_.Count()) / seconds : 0;
   std::printf(
       "timedemo %s: %lld passes in %.3f s, %.1f frames per second; frame times: median %.3f ms, "
-      "99th percentile %.3f ms, worst %.3f ms%s\n",
+      "99th percentile %.3f ms, worst %.3f ms%s, scale %d\n",
       name_.c_str(), static_cast<long long>(times_.Count()), seconds, rate,
       Milliseconds(times_.QuantileMicroseconds(0.5)),
       Milliseconds(times_.QuantileMicroseconds(0.99)), Milliseconds(times_.WorstMicroseconds()),
-      why.c_str());
+      why.c_str(), static_cast<int>(DisplayScale()));
   OutputFile::StandardOutput().Flush();
 }

@@ -21,7 +21,14 @@ struct WindowEvents {
   std::int32_t clientWidth = 0;            // client area in pixels, as last taken
   std::int32_t clientHeight = 0;
   std::optional<PixelSize> scripted;  // the size a demo gives instead, while it plays
+  std::int32_t scale = 1;             // screen pixels to a game pixel, across and down
 };
+
+// Rounded down, also left of or above the window, where a captured pointer may be.
+std::int32_t InGamePixels(std::int32_t screen, std::int32_t scale) {
+  const std::int32_t quotient = screen / scale;
+  return quotient * scale > screen ? quotient - 1 : quotient;
+}
 
 WindowEvents windowEvents;
 
@@ -70,16 +77,35 @@ std::optional<PointerPosition> LastPointer() {
   return windowEvents.pointer;
 }
 
-void DeliverShownSize(std::int32_t width, std::int32_t height) {
-  SetClientSize(width, height);
+void SetDisplayScale(std::int32_t scale) {
+  windowEvents.scale = scale < 1 ? 1 : scale;
+}
+
+std::int32_t DisplayScale() {
+  return windowEvents.scale;
+}
+
+void DeliverShownSize(std::int32_t screenWidth, std::int32_t screenHeight) {
+  SetClientSize(InGamePixels(screenWidth, windowEvents.scale),
+                InGamePixels(screenHeight, windowEvents.scale));
   Dispatch(Event{.kind = Event::Kind::Resize});
 }
 
-void DeliverClientSize(std::int32_t width, std::int32_t height) {
-  if (width == windowEvents.clientWidth && height == windowEvents.clientHeight) {
+void DeliverClientSize(std::int32_t screenWidth, std::int32_t screenHeight) {
+  if (InGamePixels(screenWidth, windowEvents.scale) == windowEvents.clientWidth &&
+      InGamePixels(screenHeight, windowEvents.scale) == windowEvents.clientHeight) {
     return;
   }
-  DeliverShownSize(width, height);
+  DeliverShownSize(screenWidth, screenHeight);
+}
+
+void DeliverPointer(std::int32_t screenX, std::int32_t screenY, std::int16_t shift,
+                    std::int16_t button) {
+  DeliverMouseMove(Event{.kind = Event::Kind::MouseMove,
+                         .shift = shift,
+                         .button = button,
+                         .x = static_cast<float>(InGamePixels(screenX, windowEvents.scale)),
+                         .y = static_cast<float>(InGamePixels(screenY, windowEvents.scale))});
 }
 
 void SetClientSize(std::int32_t width, std::int32_t height) {

@@ -1,8 +1,11 @@
 // The window's shared half, which every backend calls the same way: no key stays held once
 // the window has lost the keyboard, and Resize runs only for a new size.
 //   - each key goes through DeliverKey, and ReleaseHeldKeys when the window loses the keyboard;
-//   - each pointer move through DeliverMouseMove, which remembers where the pointer is;
-//   - each client size through DeliverShownSize (once, from Show) or DeliverClientSize;
+//   - each pointer move through DeliverPointer, in screen pixels, or DeliverMouseMove, in
+//     game pixels, which remembers where the pointer is;
+//   - each client size through DeliverShownSize (once, from Show) or DeliverClientSize, in
+//     screen pixels: the shared code turns them into game pixels at the scale set by
+//     SetDisplayScale;
 //   - every other event straight through Dispatch (dispatch.h).
 #pragma once
 
@@ -27,6 +30,11 @@ bool IsKeyHeld(std::int16_t keyCode, KeySource source);
 // whichever source holds it.
 void ReleaseHeldKeys();
 
+// Each game pixel is shown as a scale x scale block of screen pixels (at least 1; 1 until
+// set). A backend sets it before it delivers sizes, and again when the display changes.
+void SetDisplayScale(std::int32_t scale);
+std::int32_t DisplayScale();
+
 // Runs a MouseMove, remembering its position in drawing-area pixels.
 void DeliverMouseMove(const Event& move);
 
@@ -37,15 +45,22 @@ struct PointerPosition {
 };
 std::optional<PointerPosition> LastPointer();
 
-// Takes the client area's size as the window is shown and runs Resize, whatever the size.
-void DeliverShownSize(std::int32_t width, std::int32_t height);
+// Takes the client area's size in screen pixels as the window is shown and runs Resize,
+// whatever the size. The game's is that size divided by the scale, rounded down.
+void DeliverShownSize(std::int32_t screenWidth, std::int32_t screenHeight);
 
-// Takes the client area's size after the window system reported a change and runs Resize
-// only when it differs from the size taken before.
-void DeliverClientSize(std::int32_t width, std::int32_t height);
+// Takes the client area's size in screen pixels after the window system reported a change
+// (or the scale changed) and runs Resize only when the game's size differs from before.
+void DeliverClientSize(std::int32_t screenWidth, std::int32_t screenHeight);
 
-// Sets the client area's size without an event (a window not yet shown, or a driven one).
+// Sets the client area's size in game pixels without an event (a window not yet shown, or a
+// driven one).
 void SetClientSize(std::int32_t width, std::int32_t height);
+
+// Runs a MouseMove (DeliverMouseMove) for the pointer at a position in screen pixels, taken
+// to the game pixel it falls in: divided by the scale, rounded down.
+void DeliverPointer(std::int32_t screenX, std::int32_t screenY, std::int16_t shift,
+                    std::int16_t button);
 
 // A size that frmMain reports instead of the window's while it is set: a demo played in a
 // real window gives its own sizes, whatever the screen. nullopt gives the window's back.
@@ -55,7 +70,8 @@ struct PixelSize {
 };
 void SetScriptedClientSize(std::optional<PixelSize> size);
 
-// Back to a window never shown: client area 0 x 0, no key held, no pointer, no scripted size.
+// Back to a window never shown: client area 0 x 0, no key held, no pointer, no scripted size,
+// scale 1.
 void ResetWindowEvents();
 
 // The drawing area's persistent image: a surface whose store the backend presents.

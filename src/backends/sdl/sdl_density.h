@@ -1,0 +1,10 @@
+// The display's density as a whole-number scale, as the desktop asks for it.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+
+// On X11 the screen's Xft.dpi resource (what desktops set for 150 % or 200 %), divided by 96
+// and rounded down; 1 without it, and on any other window system, where SDL 2.26 tells none.
+std::int32_t DisplayScaleOf(SDL_Window* window);
