@@ -75,12 +75,14 @@ def push_until_moved(pad, xdisplay, what):
 
 
 def crosshair_headings(shot):
-    """The whole-degree headings at which the shot shows the crosshair, 100 px from the ball."""
+    """The whole-degree headings at which the shot shows the crosshair, 100 px from the ball.
+    The ball's position keeps its fraction after rolling, so the mark may stand a pixel off the
+    whole-pixel point: a radius of 3 still holds at least five of its nine pixels."""
     found = []
     for heading in range(-180, 180):
         x = CENTRE_X + round(AIM_DISTANCE * math.cos(math.radians(heading)))
         y = CENTRE_Y + round(AIM_DISTANCE * math.sin(math.radians(heading)))
-        if len(white_pixels_near(shot, x, y, radius=2)) >= 5:
+        if len(white_pixels_near(shot, x, y, radius=3)) >= 5:
             found.append(heading)
     return found
 
