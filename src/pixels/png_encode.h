@@ -1,5 +1,5 @@
-// PNG files of pixels with transparency: 8-bit RGBA, written with stored (uncompressed)
-// deflate blocks, which every reader accepts and which need no compressor. Pure code.
+// PNG files of pixels with transparency: 8-bit RGBA, compressed with deflate's fixed codes,
+// enough for pictures of flat colours and little code. Pure code.
 #pragma once
 
 #include <cstdint>
