@@ -25,13 +25,26 @@ ctest --test-dir "$build-asan" --output-on-failure -j "$jobs" -L 'unit|replay'
 # Built for Windows with mingw-w64 and run under Wine: the unit tests, the GDI comparison, the
 # replays, whose traces and shots must be those the Linux build gives, byte for byte, the
 # window and the installer.
-# The tests' Wine prefix lives in the build folder; its server quits a few seconds after the
-# last test, and is waited for, so nothing is left running.
+# The tests' Wine prefix lives in the build folder. One Wine server and Wine's services stay
+# up through all of its tests, started here with none of ctest's output attached. Otherwise
+# every test that finds no server starts one and the services with it, which costs about a
+# second, holds that test's output open until they quit, and has them come and go all through
+# the run: the unit and replay tests took 41 s so, 19 s with one server. The server is ended
+# and waited for however the tests end, so nothing is left running. The Wine tests that open
+# windows make prefixes of their own.
 cmake -S . -B "$build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DQUORVEL_BACKEND=win32
 cmake --build "$build-windows" -j "$jobs"
+wine_prefix="$(realpath "$build-windows")/wine"
+wine_server() { WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver "$@"; }
+end_wine() { wine_server --kill 2>/dev/null || true; wine_server --wait; }
+end_wine
+wine_server --persistent
+trap end_wine EXIT
+WINEPREFIX="$wine_prefix" WINEDEBUG=-all /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 ctest --test-dir "$build-windows" --output-on-failure -j "$jobs"
-WINEPREFIX="$(realpath "$build-windows")/wine" /usr/lib/wine/wineserver --wait
+end_wine
+trap - EXIT
 
 # Built with emscripten and run under node: the unit tests and the replays, whose traces and
 # shots must again be those of the Linux build; then the page in headless Chromium, whose
