@@ -40,10 +40,15 @@ void PutChunk(std::vector<std::uint8_t>& out, std::string_view type,
   PutU32(out, Crc32(std::span(out).subspan(typeAt)));
 }
 
+// A row's bytes after the filter stage: its filter byte, then R, G, B, A for each pixel.
+std::size_t RowBytes(const RgbaImage& image) {
+  return 1 + 4 * static_cast<std::size_t>(image.width);
+}
+
 // The rows as the filter stage leaves them: each row's first byte 0, then R, G, B, A.
 std::vector<std::uint8_t> FilteredRows(const RgbaImage& image) {
   std::vector<std::uint8_t> rows;
-  rows.reserve(static_cast<std::size_t>(image.height) * (1 + 4 * image.width));
+  rows.reserve(static_cast<std::size_t>(image.height) * RowBytes(image));
   for (std::int32_t y = 0; y < image.height; ++y) {
     rows.push_back(0);
     for (std::int32_t x = 0; x < image.width; ++x) {
@@ -223,7 +228,7 @@ std::vector<std::uint8_t> Encode(const RgbaImage& image) {
 
   std::vector<std::uint8_t> out(Signature.begin(), Signature.end());
   PutChunk(out, "IHDR", header);
-  PutChunk(out, "IDAT", Zlib(FilteredRows(image), 1 + 4 * static_cast<std::size_t>(image.width)));
+  PutChunk(out, "IDAT", Zlib(FilteredRows(image), RowBytes(image)));
   PutChunk(out, "IEND", {});
   return out;
 }
