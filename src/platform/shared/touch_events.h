@@ -40,5 +40,6 @@ struct TouchStick {
   float centreY = 0;
   float thumbX = 0;  // where it is now
   float thumbY = 0;
+  bool operator==(const TouchStick&) const = default;
 };
 std::optional<TouchStick> HeldStick();
