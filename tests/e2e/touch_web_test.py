@@ -12,8 +12,9 @@ checks, in one session played with ?record&trace:
     the finger's travel, taken to game pixels as the mouse's positions are
   3 a drag up on the left half rolls the ball, which comes to rest after the lift
   4 both at once roll and steer, and touchcancel lets go
-  5 after a pinch and a long press the page has neither scrolled nor zoomed, and no menu or
-    selection showed
+  5 after a pinch and a long press the page has neither scrolled nor zoomed, and neither came
+    as mouse events (headless Chromium shows no long-press menu or selection even on a page
+    that allows them, so those are not checked)
   6 the quit button ends the game
   7 the recording holds E down and up twice, mouse moves during the second, and Escape, and
     the native replay of it gives the page's own trace, pass for pass
@@ -37,15 +38,14 @@ from window_test import check, wait_until_still  # noqa: E402
 SCREENS = [("phone", 412, 915, 2.625), ("tablet", 820, 1180, 2)]
 FPS_BOX = (96, 16)  # the frame-rate text's corner, left out of comparisons
 LONG_PRESS_SECONDS = 1.5  # well past any browser's long-press delay
-# Counts, for the test, every mouse event and every menu the page lets through.
+# Counts, for the test, every mouse event but those of the quit button.
 WATCH = """
-window.testSeen = {mouse: 0, menus: 0};
+window.testSeen = {mouse: 0};
 for (const kind of ["mousemove", "mousedown", "mouseup", "click"]) {
   addEventListener(kind, (event) => {
     if (event.target.id !== "quit") testSeen.mouse += 1;
   }, true);
 }
-addEventListener("contextmenu", (event) => { if (!event.defaultPrevented) testSeen.menus += 1; });
 """
 
 
@@ -150,11 +150,9 @@ def check_no_gestures(page, size):
     time.sleep(LONG_PRESS_SECONDS)
     page.touch("touchEnd")
     view = page.evaluate("[visualViewport.scale, scrollX, scrollY, visualViewport.pageLeft,"
-                         " visualViewport.pageTop, String(getSelection()), testSeen.menus,"
-                         " testSeen.mouse]")
-    check(view == [1, 0, 0, 0, 0, "", 0, 0],
-          f"after a pinch and a long press: scale, scroll, page offset, selection, menus, "
-          f"mouse events {view}")
+                         " visualViewport.pageTop, testSeen.mouse]")
+    check(view == [1, 0, 0, 0, 0, 0],
+          f"after a pinch and a long press: scale, scroll, page offset, mouse events {view}")
 
 
 def check_quit(page):
