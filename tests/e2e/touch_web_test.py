@@ -6,10 +6,11 @@ Usage: touch_web_test.py SITE_FOLDER QUORVEL_REPLAY [--node NODE]
 
 At each size (a phone, 412 x 915 CSS pixels at 2.625, and a tablet, 820 x 1180 at 2), the
 checks, in one session played with ?record&trace:
-  1 no quit button before the first touch; a tap on the right half changes nothing, and no
-    touch arrives as a mouse event
-  2 a drag on the right half leaves the frame as quorvel-replay's with the pointer moved by
-    the finger's travel, taken to game pixels as the mouse's positions are
+  1 no quit button before the first touch, and one after it; a tap on the right half arrives
+    as no mouse event
+  2 then a drag on the right half leaves the frame as quorvel-replay's with the pointer moved
+    from the centre by the drag's travel alone, taken to game pixels as the mouse's positions
+    are (the tap changed nothing)
   3 a drag up on the left half rolls the ball, which comes to rest after the lift
   4 both at once roll and steer, and touchcancel lets go
   5 after a pinch and a long press the page has neither scrolled nor zoomed, and neither came
@@ -82,14 +83,11 @@ def drag(page, finger, start, end, others=(), steps=8):
 def check_tap_and_quit_hidden(page, size):
     quit_hidden = "document.getElementById('quit').hidden"
     check(page.evaluate(quit_hidden), "the quit button shows before any touch")
-    before = page.evaluate("document.getElementById('canvas').width")
     page.touch("touchStart", [(1, size[0] * 3 // 4, size[1] // 2)])
     page.touch("touchEnd")
     check(wait_for(lambda: not page.evaluate(quit_hidden)), "no quit button after a touch")
     check(page.evaluate("testSeen.mouse") == 0,
           f"a tap arrived as {page.evaluate('testSeen.mouse')} mouse events")
-    check(page.evaluate("document.getElementById('canvas').width") == before,
-          "the canvas changed size under a tap")
 
 
 def check_steering(page, canvas, size, tool, node, folder, name):
@@ -157,7 +155,8 @@ def check_no_gestures(page, size):
 
 def check_quit(page):
     x, y = page.evaluate("(() => { const r = document.getElementById('quit')"
-                         ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+                         ".getBoundingClientRect();"
+                         " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
     page.touch("touchStart", [(1, round(x), round(y))])
     page.touch("touchEnd")
     check(wait_for(lambda: state(page) == "ended"),

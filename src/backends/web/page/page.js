@@ -1,6 +1,7 @@
 // The page around the game: the messages over the canvas, the files offered when the game
-// ends, the whole screen on a double-click, and the touch stick and quit button. The game's module (quorvel.js) reads the
-// Module object set up here. window.quorvelPage tells a test how the game stands.
+// ends, the whole screen on a double-click, and the touch stick and quit button. The game's
+// module (quorvel.js) reads the Module object set up here. window.quorvelPage tells a test how
+// the game stands.
 "use strict";
 
 const quorvelPage = {
@@ -195,7 +196,8 @@ const quorvelPage = {
       const reach = Math.hypot(thumbX - centreX, thumbY - centreY);
       const shorten = reach > radius ? radius / reach : 1;
       stick.style.width = stick.style.height = 2 * radius + "px";
-      stick.style.transform = "translate(" + (centreX - radius) + "px, " + (centreY - radius) + "px)";
+      stick.style.transform =
+        "translate(" + (centreX - radius) + "px, " + (centreY - radius) + "px)";
       knob.style.transform = "translate(" + (thumbX - centreX) * shorten + "px, " +
         (thumbY - centreY) * shorten + "px)";
       stick.hidden = false;
