@@ -13,12 +13,13 @@ checks, in one session played with ?record&trace:
     are (the tap changed nothing)
   3 a drag up on the left half rolls the ball, which comes to rest after the lift
   4 both at once roll and steer, and touchcancel lets go
-  5 after a pinch and a long press the page has neither scrolled nor zoomed, and neither came
+  5 turned to landscape, the canvas follows and the stick rolls the ball again
+  6 after a pinch and a long press the page has neither scrolled nor zoomed, and neither came
     as mouse events (headless Chromium shows no long-press menu or selection even on a page
     that allows them, so those are not checked)
-  6 the quit button ends the game
-  7 the recording holds E down and up twice, mouse moves during the second, and Escape, and
-    the native replay of it gives the page's own trace, pass for pass
+  7 the quit button ends the game
+  8 the recording holds E down and up three times, mouse moves during the second, and Escape,
+    and the native replay of it gives the page's own trace, pass for pass
 
 Nothing waits a time worked out from the game's speed: the canvas is read until what is
 expected shows. The browser is ended by its id when the test ends, however it ends.
@@ -136,6 +137,20 @@ def check_both_then_cancel(page, canvas, size):
     wait_until_still(canvas.strip, "after touchcancel", WAIT_SECONDS)
 
 
+def turned(page, canvas, size, ratio):
+    """The screen turned a quarter: the canvas takes the new shape, and the stick still rolls
+    the ball. Returns the new size and canvas."""
+    size = (size[1], size[0])
+    page.send("Emulation.setDeviceMetricsOverride", width=size[0], height=size[1],
+              deviceScaleFactor=ratio, mobile=True)
+    shape = "[document.getElementById('canvas').width, document.getElementById('canvas').height]"
+    check(wait_for(lambda: page.evaluate(shape) == [canvas.height, canvas.width]),
+          f"turned, the canvas is {page.evaluate(shape)}")
+    canvas = Canvas(page, ratio)
+    check_stick_rolls(page, canvas, size)
+    return size, canvas
+
+
 def check_no_gestures(page, size):
     """A pinch and a long press where both fingers land on the right half: the first steers,
     the second is ignored, and neither holds a key."""
@@ -170,7 +185,7 @@ def check_recording(page, tool, node, folder, name):
     recorded, traced = files.get("quorvel-session.txt", ""), files.get("quorvel-trace.txt", "")
     lines = recorded.splitlines()
     keys = [line for line in lines if line.startswith("key ")]
-    expected = ["key down 69", "key up 69", "key down 69", "key up 69", "key down 27"]
+    expected = ["key down 69", "key up 69"] * 3 + ["key down 27"]
     check(keys == expected, f"the recording's keys are {keys}, not {expected}")
     second = lines[lines.index("key down 69", lines.index("key up 69")):]
     check(any(line.startswith("mouse ") for line in second[:second.index("key up 69")]),
@@ -193,6 +208,7 @@ def play(browser, site, tool, node, folder, name, width, height, ratio):
         check_steering(page, canvas, size, tool, node, folder, name)
         check_stick_rolls(page, canvas, size)
         check_both_then_cancel(page, canvas, size)
+        size, canvas = turned(page, canvas, size, ratio)
         check_no_gestures(page, size)
         check_quit(page)
         check_recording(page, tool, node, folder, name)
