@@ -62,6 +62,9 @@ void MoveSteering(Steering& steering, const TouchPoint& touch) {
   const std::int32_t gameX = GameX(touch);
   const auto travel = static_cast<float>(gameX - steering.gameX);
   steering.gameX = gameX;
+  if (travel == 0) {
+    return;
+  }
   const PointerPosition from = PointerOrCentre();
   const float x = std::clamp(from.x + travel, 0.0F, std::max(picMain.ScaleWidth() - 1, 0.0F));
   if (x != from.x) {
