@@ -203,6 +203,13 @@ class Page:
     def move_pointer(self, x, y):
         self.send("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
 
+    def touch(self, kind, points=()):
+        """A touch event of the emulated screen: kind touchStart, touchMove, touchEnd or
+        touchCancel, with every finger still down as (id, x, y) in CSS pixels; the browser
+        presses, moves and lifts fingers one by one to match."""
+        self.send("Input.dispatchTouchEvent", type=kind,
+                  touchPoints=[{"id": i, "x": x, "y": y} for i, x, y in points])
+
     def canvas_pixels(self, x, y, width, height):
         """The canvas's pixels in a rectangle as packed RGB bytes, row after row."""
         rgba = base64.b64decode(self.evaluate(
@@ -264,13 +271,16 @@ class Browser:
         with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list") as response:
             return json.load(response)
 
-    def open(self, url, width, height, before_load=(), ratio=1):
+    def open(self, url, width, height, before_load=(), ratio=1, touch=False):
         """A tab of width x height CSS pixels at ratio device pixels each, showing url, with
-        the scripts of before_load run in every document before the page's own."""
+        the scripts of before_load run in every document before the page's own; with touch, a
+        phone's or tablet's touch screen, which honours the page's viewport tag."""
         target = next(t for t in self._targets() if t["type"] == "page")
         page = Page(target["webSocketDebuggerUrl"])
         page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                  deviceScaleFactor=ratio, mobile=False)
+                  deviceScaleFactor=ratio, mobile=touch)
+        if touch:
+            page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         page.send("Page.enable")
         for script in before_load:
             page.send("Page.addScriptToEvaluateOnNewDocument", source=script)

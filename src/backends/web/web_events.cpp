@@ -5,10 +5,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "backend.h"
 #include "keys.h"
+#include "touch.h"
+#include "touch_events.h"
 #include "web_keys.h"
 #include "web_pad.h"
 #include "web_page.h"
@@ -17,17 +21,20 @@
 namespace {
 
 constexpr const char* Canvas = "#canvas";
+constexpr const char* QuitButton = "#quit";
 
 // One event as a callback took it, waiting for the next event pump.
 struct Queued {
-  enum class Kind : std::uint8_t { Key, Pointer, FocusLost };
+  enum class Kind : std::uint8_t { Key, Pointer, FocusLost, TouchStart, TouchMove, TouchEnd, Quit };
   Kind kind = Kind::Key;
   Event event{};       // Key: the event to deliver; Pointer: its modifiers and buttons
   std::int32_t x = 0;  // Pointer: position in device pixels
   std::int32_t y = 0;
+  TouchPoint touch{};  // TouchStart, TouchMove, TouchEnd: the touch that changed
 };
 
-std::int32_t layoutSerial = 0;  // the page's layout as the window last took it
+std::int32_t layoutSerial = 0;         // the page's layout as the window last took it
+std::optional<TouchStick> shownStick;  // the stick as the page last drew it
 
 // A ring of fixed size, so that taking events allocates nothing. Whatever comes while it is
 // full is dropped: far more than a frame's worth of input is already waiting.
@@ -87,6 +94,47 @@ EM_BOOL OnMouseMove(int /*eventType*/, const EmscriptenMouseEvent* mouse, void* 
   return EM_FALSE;
 }
 
+// Each touch that changed, over the canvas in CSS pixels. Taken here, a touch is no gesture of
+// the browser's and arrives as no mouse event.
+EM_BOOL OnTouch(int eventType, const EmscriptenTouchEvent* touches, void* /*userData*/) {
+  const Queued::Kind kind = eventType == EMSCRIPTEN_EVENT_TOUCHSTART  ? Queued::Kind::TouchStart
+                            : eventType == EMSCRIPTEN_EVENT_TOUCHMOVE ? Queued::Kind::TouchMove
+                                                                      : Queued::Kind::TouchEnd;
+  const auto density = static_cast<float>(quorvel_device_pixel_ratio());
+  const std::span<const EmscriptenTouchPoint> points(touches->touches,
+                                                     static_cast<std::size_t>(touches->numTouches));
+  for (const EmscriptenTouchPoint& point : points) {
+    if (point.isChanged) {
+      queue.Push({.kind = kind,
+                  .touch = {.id = static_cast<std::int32_t>(point.identifier),
+                            .x = static_cast<float>(point.targetX),
+                            .y = static_cast<float>(point.targetY),
+                            .density = density}});
+    }
+  }
+  return EM_TRUE;
+}
+
+EM_BOOL OnQuit(int /*eventType*/, const EmscriptenMouseEvent* /*click*/, void* /*userData*/) {
+  queue.Push({.kind = Queued::Kind::Quit});
+  return EM_TRUE;
+}
+
+// The page draws the stick over the canvas, never into the game's frame; told only of changes.
+void ShowStick() {
+  const std::optional<TouchStick> stick = HeldStick();
+  if (stick == shownStick) {
+    return;
+  }
+  shownStick = stick;
+  if (stick) {
+    quorvel_show_stick(stick->centreX, stick->centreY, stick->thumbX, stick->thumbY,
+                       touch::StickRadius);
+  } else {
+    quorvel_hide_stick();
+  }
+}
+
 // A new size of the viewport, ratio or scale, as the page counted it: a new scale runs
 // Resize whatever the size, as the drawing area's blocks changed.
 void TakeLayout() {
@@ -106,7 +154,8 @@ void TakeLayout() {
   }
 }
 
-// Without the keyboard no key is down: the page lost it to another window, or is hidden.
+// Without the keyboard no key is down and no touch holds anything: the page lost it to
+// another window, or is hidden.
 EM_BOOL OnBlur(int /*eventType*/, const EmscriptenFocusEvent* /*focus*/, void* /*userData*/) {
   queue.Push({.kind = Queued::Kind::FocusLost});
   return EM_FALSE;
@@ -129,7 +178,20 @@ void Deliver(const Queued& queued) {
       DeliverPointer(queued.x, queued.y, queued.event.shift, queued.event.button);
       break;
     case Queued::Kind::FocusLost:
+      ReleaseTouches();
       ReleaseHeldKeys();
+      break;
+    case Queued::Kind::TouchStart:
+      DeliverTouchStart(queued.touch);
+      break;
+    case Queued::Kind::TouchMove:
+      DeliverTouchMove(queued.touch);
+      break;
+    case Queued::Kind::TouchEnd:
+      DeliverTouchEnd(queued.touch.id);
+      break;
+    case Queued::Kind::Quit:
+      DeliverTouchQuit();
       break;
   }
 }
@@ -140,6 +202,11 @@ void SetCallbacks(bool listening) {
   emscripten_set_keydown_callback(window, nullptr, EM_TRUE, listening ? OnKey : nullptr);
   emscripten_set_keyup_callback(window, nullptr, EM_TRUE, listening ? OnKey : nullptr);
   emscripten_set_mousemove_callback(Canvas, nullptr, EM_TRUE, listening ? OnMouseMove : nullptr);
+  emscripten_set_touchstart_callback(Canvas, nullptr, EM_TRUE, listening ? OnTouch : nullptr);
+  emscripten_set_touchmove_callback(Canvas, nullptr, EM_TRUE, listening ? OnTouch : nullptr);
+  emscripten_set_touchend_callback(Canvas, nullptr, EM_TRUE, listening ? OnTouch : nullptr);
+  emscripten_set_touchcancel_callback(Canvas, nullptr, EM_TRUE, listening ? OnTouch : nullptr);
+  emscripten_set_click_callback(QuitButton, nullptr, EM_TRUE, listening ? OnQuit : nullptr);
   emscripten_set_blur_callback(window, nullptr, EM_TRUE, listening ? OnBlur : nullptr);
   emscripten_set_visibilitychange_callback(nullptr, EM_TRUE,
                                            listening ? OnVisibilityChange : nullptr);
@@ -164,4 +231,5 @@ void PumpEvents() {
     Deliver(queued);
   }
   DeliverWebPad();
+  ShowStick();
 }

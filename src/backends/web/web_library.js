@@ -257,4 +257,10 @@ mergeInto(LibraryManager.library, {
   quorvel_show_ended: function () {
     Module.quorvelShowEnded();
   },
+  quorvel_show_stick: function (centreX, centreY, thumbX, thumbY, radius) {
+    Module.quorvelShowStick(centreX, centreY, thumbX, thumbY, radius);
+  },
+  quorvel_hide_stick: function () {
+    Module.quorvelHideStick();
+  },
 });

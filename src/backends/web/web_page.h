@@ -52,6 +52,13 @@ void quorvel_show_file_failure(const char* message);
 // The page says the game has ended and offers to start it again.
 void quorvel_show_ended();
 
+// The page draws the touch stick over the canvas, in CSS pixels from the canvas's corner: a
+// ring of `radius` centred where the thumb landed, and a knob towards where it is now.
+void quorvel_show_stick(float centreX, float centreY, float thumbX, float thumbY, float radius);
+
+// The page takes the stick away: no thumb holds it.
+void quorvel_hide_stick();
+
 // The first connected pad, read through the Gamepad API into `out`: the left stick's two
 // axes, the right stick's horizontal axis, then 1 or 0 for the d-pad's up, down, left and
 // right and for Back, as the standard mapping places them. Returns 1, or 0 when no pad is

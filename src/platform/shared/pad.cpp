@@ -27,13 +27,17 @@ std::int16_t StickKey(float x, float y, std::int16_t heldKey) {
   if (std::hypot(x, y) < zone) {
     return 0;
   }
+  return DominantKey(x, y);
+}
+
+}  // namespace
+
+std::int16_t DominantKey(float x, float y) {
   if (std::abs(y) >= std::abs(x)) {
     return y < 0 ? Forward : Backward;
   }
   return x < 0 ? Leftward : Rightward;
 }
-
-}  // namespace
 
 std::int16_t DirectionKey(const PadReading& reading, std::int16_t heldKey) {
   const std::int16_t dpad = DpadKey(reading);

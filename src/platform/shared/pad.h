@@ -38,6 +38,10 @@ inline constexpr float TurnRate = 180.0F;
 // An axis as the mapping takes it: within -1 to 1, and 0 for what is not a number.
 float Axis(float value);
 
+// The movement key of an offset from a stick's centre (y down): its stronger axis, the
+// vertical one at exactly 45 degrees. The touch stick shares it.
+std::int16_t DominantKey(float x, float y);
+
 // The movement key the reading holds, or 0: the d-pad before the stick, the stick's dominant
 // axis, the vertical one at exactly 45 degrees. `heldKey` is the key held now, for the zone.
 std::int16_t DirectionKey(const PadReading& reading, std::int16_t heldKey);

@@ -65,8 +65,7 @@ float SecondsSinceLastReading() {
 }
 
 void DeliverTurn(float rightX, float seconds) {
-  const PointerPosition from = LastPointer().value_or(
-      PointerPosition{.x = picMain.ScaleWidth() / 2, .y = picMain.ScaleHeight() / 2});
+  const PointerPosition from = PointerOrCentre();
   const float x = pad::TurnedX(from.x, rightX, seconds, picMain.ScaleWidth());
   if (x != from.x) {
     DeliverMouseMove(Event{.kind = Event::Kind::MouseMove, .x = x, .y = from.y});

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t SourceCount = 2;
+constexpr std::size_t SourceCount = 3;
 constexpr std::size_t KeyCount = 256;
 
 struct WindowEvents {
@@ -25,7 +25,7 @@ struct WindowEvents {
 };
 
 // Rounded down, also left of or above the window, where a captured pointer may be.
-std::int32_t InGamePixels(std::int32_t screen, std::int32_t scale) {
+std::int32_t ScaledDown(std::int32_t screen, std::int32_t scale) {
   const std::int32_t quotient = screen / scale;
   return quotient * scale > screen ? quotient - 1 : quotient;
 }
@@ -77,6 +77,11 @@ std::optional<PointerPosition> LastPointer() {
   return windowEvents.pointer;
 }
 
+PointerPosition PointerOrCentre() {
+  return windowEvents.pointer.value_or(
+      PointerPosition{.x = picMain.ScaleWidth() / 2, .y = picMain.ScaleHeight() / 2});
+}
+
 void SetDisplayScale(std::int32_t scale) {
   windowEvents.scale = scale < 1 ? 1 : scale;
 }
@@ -86,14 +91,14 @@ std::int32_t DisplayScale() {
 }
 
 void DeliverShownSize(std::int32_t screenWidth, std::int32_t screenHeight) {
-  SetClientSize(InGamePixels(screenWidth, windowEvents.scale),
-                InGamePixels(screenHeight, windowEvents.scale));
+  SetClientSize(ScaledDown(screenWidth, windowEvents.scale),
+                ScaledDown(screenHeight, windowEvents.scale));
   Dispatch(Event{.kind = Event::Kind::Resize});
 }
 
 void DeliverClientSize(std::int32_t screenWidth, std::int32_t screenHeight) {
-  if (InGamePixels(screenWidth, windowEvents.scale) == windowEvents.clientWidth &&
-      InGamePixels(screenHeight, windowEvents.scale) == windowEvents.clientHeight) {
+  if (ScaledDown(screenWidth, windowEvents.scale) == windowEvents.clientWidth &&
+      ScaledDown(screenHeight, windowEvents.scale) == windowEvents.clientHeight) {
     return;
   }
   DeliverShownSize(screenWidth, screenHeight);
@@ -104,8 +109,12 @@ void DeliverPointer(std::int32_t screenX, std::int32_t screenY, std::int16_t shi
   DeliverMouseMove(Event{.kind = Event::Kind::MouseMove,
                          .shift = shift,
                          .button = button,
-                         .x = static_cast<float>(InGamePixels(screenX, windowEvents.scale)),
-                         .y = static_cast<float>(InGamePixels(screenY, windowEvents.scale))});
+                         .x = static_cast<float>(InGamePixels(screenX)),
+                         .y = static_cast<float>(InGamePixels(screenY))});
+}
+
+std::int32_t InGamePixels(std::int32_t screen) {
+  return ScaledDown(screen, windowEvents.scale);
 }
 
 void SetClientSize(std::int32_t width, std::int32_t height) {

@@ -15,8 +15,8 @@
 #include "event.h"
 
 // Where a held key comes from. Each source holds its keys apart: a key held on the keyboard
-// and the pad is up only once both have let it go.
-enum class KeySource : std::uint8_t { Keyboard, Pad };
+// and the pad (or touch) is up only once both have let it go.
+enum class KeySource : std::uint8_t { Keyboard, Pad, Touch };
 
 // Runs a KeyDown or KeyUp, remembering which keys the source holds down. A held key's
 // repeats come as further KeyDowns. A KeyUp runs only when no other source holds the key.
@@ -45,6 +45,10 @@ struct PointerPosition {
 };
 std::optional<PointerPosition> LastPointer();
 
+// The last pointer position, or the drawing area's centre before the first: where a pad's or
+// a touch's move of the pointer starts from.
+PointerPosition PointerOrCentre();
+
 // Takes the client area's size in screen pixels as the window is shown and runs Resize,
 // whatever the size. The game's is that size divided by the scale, rounded down.
 void DeliverShownSize(std::int32_t screenWidth, std::int32_t screenHeight);
@@ -57,8 +61,11 @@ void DeliverClientSize(std::int32_t screenWidth, std::int32_t screenHeight);
 // driven one).
 void SetClientSize(std::int32_t width, std::int32_t height);
 
+// The game pixel a position in screen pixels falls in: divided by the scale, rounded down.
+std::int32_t InGamePixels(std::int32_t screen);
+
 // Runs a MouseMove (DeliverMouseMove) for the pointer at a position in screen pixels, taken
-// to the game pixel it falls in: divided by the scale, rounded down.
+// to the game pixel it falls in (InGamePixels).
 void DeliverPointer(std::int32_t screenX, std::int32_t screenY, std::int16_t shift,
                     std::int16_t button);
 

@@ -1,6 +1,7 @@
 // The page around the game: the messages over the canvas, the files offered when the game
-// ends, and the whole screen on a double-click. The game's module (quorvel.js) reads the
-// Module object set up here. window.quorvelPage tells a test how the game stands.
+// ends, the whole screen on a double-click, and the touch stick and quit button. The game's
+// module (quorvel.js) reads the Module object set up here. window.quorvelPage tells a test how
+// the game stands.
 "use strict";
 
 const quorvelPage = {
@@ -9,6 +10,7 @@ const quorvelPage = {
   summary: "", // the timed demo's summary line
   files: {}, // name -> text of each file offered
   fileFailures: [], // why a file the game wrote could not be offered
+  touched: false, // the page has seen a touch
 };
 
 (function () {
@@ -18,8 +20,25 @@ const quorvelPage = {
   const files = document.getElementById("message-files");
   const again = document.getElementById("again");
   const pick = document.getElementById("pick-label");
+  const stick = document.getElementById("stick");
+  const knob = document.getElementById("stick-knob");
+  const quit = document.getElementById("quit");
+
+  // The game reads the touches on the canvas itself (web_events.cpp); the page only shows the
+  // quit button once it has seen one, and keeps the long-press menu away from a thumb.
+  window.addEventListener("touchstart", function () {
+    quorvelPage.touched = true;
+    quit.hidden = quorvelPage.state !== "running";
+  }, { capture: true, passive: true });
+  canvas.addEventListener("contextmenu", function (event) {
+    if (quorvelPage.touched) {
+      event.preventDefault();
+    }
+  });
 
   function show(message, canStartAgain) {
+    stick.hidden = true;
+    quit.hidden = true;
     text.textContent = message;
     again.hidden = !canStartAgain;
     pick.hidden = !canStartAgain;
@@ -171,6 +190,20 @@ const quorvelPage = {
       const line = document.createElement("span");
       line.textContent = message;
       files.appendChild(line);
+    },
+    // The ring centred where the thumb landed, the knob towards the thumb and inside the ring.
+    quorvelShowStick: function (centreX, centreY, thumbX, thumbY, radius) {
+      const reach = Math.hypot(thumbX - centreX, thumbY - centreY);
+      const shorten = reach > radius ? radius / reach : 1;
+      stick.style.width = stick.style.height = 2 * radius + "px";
+      stick.style.transform =
+        "translate(" + (centreX - radius) + "px, " + (centreY - radius) + "px)";
+      knob.style.transform = "translate(" + (thumbX - centreX) * shorten + "px, " +
+        (thumbY - centreY) * shorten + "px)";
+      stick.hidden = false;
+    },
+    quorvelHideStick: function () {
+      stick.hidden = true;
     },
     quorvelShowEnded: function () {
       quorvelPage.state = "ended";
