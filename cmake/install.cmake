@@ -8,7 +8,7 @@
 #   archive  the folder a player unpacks anywhere and runs (`make dist`, through CPack):
 #            the game, its pictures, the README, the licence, and on Linux the desktop entry
 #            and an icon.
-# The desktop entry and the metadata are named by the application's id (README says why).
+# The desktop entry and the metadata are named by the application's id (docs/install.md says why).
 set(QUORVEL_APP_ID io.github.quorvel.Quorvel)
 
 set(QUORVEL_ICON_SIDES 32 64 128 256)

@@ -1,7 +1,7 @@
 // Where events meet the game's handlers, and where a session takes part in the main loop.
 //
 // Dispatch, DoEvents (platform.h) and picMain.Refresh (platform.h) are shared by every
-// backend. A session (session.h) hooks into all three through SessionHooks; with no hooks
+// backend. A session (src/session/) hooks into all three through SessionHooks; with no hooks
 // set, events go straight to their handlers and Refresh only presents.
 #pragma once
 
