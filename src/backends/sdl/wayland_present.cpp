@@ -18,13 +18,13 @@
 #include "backend.h"
 #include "raster.h"
 #include "wayland_buffer.h"
+#include "wayland_layout.h"
 
 namespace wayland_present {
 
 namespace {
 
 constexpr std::size_t MostBuffers = 3;
-constexpr std::uint32_t Black = 0;
 
 // What the presents did, told on request when the window closes: how often a pass found every
 // buffer held, and how often the image had to move to another buffer.
@@ -40,54 +40,6 @@ struct Output {
   wl_output* output;
   std::int32_t scale = 1;
 };
-
-// How the image reaches the surface: the store's own buffer, shown at buffer scale N / S
-// (the compositor blows each pixel up to S x S device pixels), or zoomed by us into a buffer
-// of the window's device pixels at buffer scale N.
-struct Layout {
-  bool inPlace;
-  int width;  // of the buffer
-  int height;
-  std::int32_t bufferScale;
-};
-
-Layout LayoutFor(const raster::ReadOnlyView& view, int windowWidth, int windowHeight, int scale,
-                 std::int32_t outputScale) {
-  const bool fits = outputScale % scale == 0 && view.width * scale == windowWidth &&
-                    view.height * scale == windowHeight;
-  const std::int32_t bufferScale = fits ? outputScale / scale : outputScale;
-  // A buffer must be a whole number of surface units.
-  if (fits && view.width % bufferScale == 0 && view.height % bufferScale == 0) {
-    return {true, view.width, view.height, bufferScale};
-  }
-  return {false, windowWidth, windowHeight, outputScale};
-}
-
-// The top-left part of the image, each pixel scale x scale words, into a buffer of its own
-// size; black beyond.
-void Zoom(const raster::ReadOnlyView& view, std::span<std::uint32_t> words, int width, int height,
-          int scale) {
-  const int shownWidth = std::min(view.width, width / scale);
-  const int shownHeight = std::min(view.height, height / scale);
-  const auto rowWords = static_cast<std::size_t>(width);
-  for (int y = 0; y < shownHeight; ++y) {
-    std::uint32_t* row = words.data() + static_cast<std::size_t>(y) * scale * rowWords;
-    const std::uint32_t* from = view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch;
-    std::uint32_t* to = row;
-    for (int x = 0; x < shownWidth; ++x, to += scale) {
-      std::fill_n(to, scale, from[x]);
-    }
-    std::fill(to, row + rowWords, Black);
-    for (int copy = 1; copy < scale; ++copy) {
-      std::memcpy(row + copy * rowWords, row, rowWords * sizeof(std::uint32_t));
-    }
-  }
-  std::fill(
-      words.begin() +
-          static_cast<std::ptrdiff_t>(shownHeight) * scale * static_cast<std::ptrdiff_t>(rowWords),
-      words.begin() + static_cast<std::ptrdiff_t>(height) * static_cast<std::ptrdiff_t>(rowWords),
-      Black);
-}
 
 void MovedOff();
 
