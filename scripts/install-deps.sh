@@ -4,9 +4,10 @@
 set -euo pipefail
 
 # The window's pixels go to the X server through its shared-memory extension (Xlib, Xext),
-# zoomed there for a dense screen by its RENDER extension (Xrender).
+# zoomed there for a dense screen by its RENDER extension (Xrender), or to a Wayland
+# compositor in wl_shm buffers (wayland-client).
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev libxext-dev
-  libxrender-dev)
+  libxrender-dev libwayland-dev)
 # The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
 test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils googletest
   desktop-file-utils appstream x11-xserver-utils)

@@ -556,9 +556,9 @@ def wait_until_still(read_strip, what, seconds=WAIT_SECONDS):
             last, since = now, time.monotonic()
 
 
-def start_game(executable):
+def start_game(executable, env=None):
     return start([str(executable)], cwd=executable.parent, stderr=subprocess.PIPE, text=True,
-                 preexec_fn=pinned_to_one_core)
+                 preexec_fn=pinned_to_one_core, env=env)
 
 
 def check_undecorated_full_screen(window):
@@ -719,7 +719,10 @@ def start_without_picture(executable, folder):
     shutil.copy2(executable, copy)
     shutil.copytree(executable.parent / "images", Path(folder) / "images")
     (Path(folder) / "images" / "BallMap.bmp").unlink()
-    return start_game(copy)
+    # Where zenity is installed (GNOME's mutter depends on it), SDL shows its message through
+    # zenity once its own box fails, and the player sees that one message instead of the
+    # game's window this test reads: the game's search path finds no program at all.
+    return start_game(copy, env={**os.environ, "PATH": folder})
 
 
 def check_stopped_by_missing_picture(game, where, closed_by):

@@ -5,8 +5,12 @@
 #include <X11/Xlib.h>
 
 #include "display_scale.h"
+#include "wayland_present.h"
 
 std::int32_t DisplayScaleOf(SDL_Window* window) {
+  if (wayland_present::IsOpen()) {
+    return wayland_present::OutputScale();
+  }
   SDL_SysWMinfo info{};
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {

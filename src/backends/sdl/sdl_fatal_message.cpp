@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "raster.h"
 #include "sdl_handles.h"
 #include "text_lines.h"
+#include "wayland_present.h"
 
 namespace {
 
@@ -76,8 +78,25 @@ void DrawLines(const RasterSurface& page, const std::vector<std::string>& lines)
   }
 }
 
-// Copies the page into the window, converting to the window's pixel format.
+// Our Wayland present for the message window, let go before the page it shows.
+struct WaylandPresentCloser {
+  WaylandPresentCloser() = default;
+  WaylandPresentCloser(const WaylandPresentCloser&) = delete;
+  WaylandPresentCloser& operator=(const WaylandPresentCloser&) = delete;
+  ~WaylandPresentCloser() { wayland_present::Close(); }
+};
+
+// Copies the page into the window: on Wayland through our own present, each pixel as large as
+// the game's would be; elsewhere through SDL's window surface, converting to its pixel format.
 bool Present(SDL_Window* window, const RasterSurface& page) {
+  if (wayland_present::IsOpen()) {
+    const std::int32_t scale = wayland_present::OutputScale();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    wayland_present::Present(page.Handle(), width * scale, height * scale, scale);
+    return true;
+  }
   // The store is this function's own, so writing access costs nothing elsewhere.
   const raster::PixelView pixels = raster::View(page.Handle());
   const std::unique_ptr<SDL_Surface, SurfaceFreer> image{SDL_CreateRGBSurfaceWithFormatFrom(
@@ -140,6 +159,8 @@ bool ShowOwnWindow(const std::string& message) {
   SDL_ShowWindow(window.get());
   SDL_RaiseWindow(window.get());
   SDL_SetWindowInputFocus(window.get());
+  const WaylandPresentCloser closer;
+  wayland_present::Open(window.get());
   if (!Present(window.get(), page)) {
     return false;
   }
@@ -160,6 +181,10 @@ bool ShowOwnWindow(const std::string& message) {
 }  // namespace
 
 void ShowFatalMessage(const std::string& message) {
+  // SDL turns these signals into quit events, which nobody reads while a message box waits
+  // (zenity's, for one); the process is ending anyway, so they end it as they would any other.
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title, message.c_str(), nullptr) == 0) {
     return;
   }

@@ -47,10 +47,20 @@ bool HasDisplay() {
   return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetNumVideoDisplays() >= 1 && !IsStandInDriver();
 }
 
+// SDL 2 takes X11 whenever DISPLAY is set, which on a Wayland desktop is Xwayland: one more
+// copy of every frame, and no exact blocks at the compositor's scale. Native Wayland comes
+// first wherever a compositor is there to take it; SDL_VIDEODRIVER, if set, still decides.
+void PreferWayland() {
+  if (SDL_getenv("WAYLAND_DISPLAY") != nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+  }
+}
+
 }  // namespace
 
 int RunProgram() {
   SDL_SetMainReady();
+  PreferWayland();
   sdlSession.emplace();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     ReportFatalError(std::string("Cannot start SDL video: ") + SDL_GetError());

@@ -31,7 +31,8 @@ void OnKey(const SDL_KeyboardEvent& key) {
 }
 
 void OnMouseMotion(const SDL_MouseMotionEvent& motion) {
-  DeliverPointer(motion.x, motion.y, shiftState, ButtonStateOf(motion.state));
+  DeliverPointer(motion.x * DevicePixelsPerUnit(), motion.y * DevicePixelsPerUnit(), shiftState,
+                 ButtonStateOf(motion.state));
 }
 
 void OnWindowEvent(const SDL_WindowEvent& window) {
@@ -82,6 +83,7 @@ void Translate(const SDL_Event& event) {
 
 // The pad is read after the events, so a pad unplugged in this pump is not read.
 void PumpEvents() {
+  FollowOutputScale();
   PumpTestPad();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {

@@ -17,6 +17,7 @@
 #include "raster.h"
 #include "sdl_density.h"
 #include "sdl_handles.h"
+#include "wayland_present.h"
 #include "window.h"
 #include "x11_present.h"
 
@@ -40,11 +41,30 @@ SDL_Surface* WindowSurface() {
   return surface;
 }
 
+bool OnWayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::string_view(driver) == "wayland";
+}
+
+// Opens one of our own presents, which put the image on screen without a copy by SDL: on
+// Wayland into wl_shm buffers, on X11 through shared memory. Returns why neither opened.
+std::string OpenOwnPresent() {
+  std::string whyNot = wayland_present::Open(mainWindow.get());
+  SetDisplayScale(display_scale::Choose(DisplayScaleOf(mainWindow.get())));
+  if (!whyNot.empty()) {
+    whyNot = x11_present::Open(mainWindow.get(), DisplayScale());
+  }
+  // Where SDL's window surface is used, on X11 it then goes to the server through shared
+  // memory, about 1.5 ms for a 1920 x 1080 frame, where software OpenGL takes about 17 ms.
+  // On Wayland SDL 2 has no surface without its renderer, so there SDL keeps its own choice.
+  // Read when the first window surface is made.
+  if (!OnWayland()) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  return whyNot;
+}
+
 void OpenMainWindow() {
-  // The window surface then goes to the X server through shared memory, about 1.5 ms for a
-  // 1920 x 1080 frame, where software OpenGL takes about 17 ms. Read when the first window
-  // surface is made.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     ReportFatalError(std::string("Cannot read the size of the screen: ") + SDL_GetError());
@@ -57,13 +77,13 @@ void OpenMainWindow() {
   if (!mainWindow) {
     ReportFatalError(std::string("Cannot open the window: ") + SDL_GetError());
   }
-  SetDisplayScale(display_scale::Choose(DisplayScaleOf(mainWindow.get())));
-  const std::string whyNot = x11_present::Open(mainWindow.get(), DisplayScale());
+  const std::string whyNot = OpenOwnPresent();
   // Which way frames go, told on request only: a line on every start would clutter play.
   const char* debug = SDL_getenv("QUORVEL_DEBUG_PRESENT");
   if (debug != nullptr && std::string_view(debug) == "1") {
-    std::cerr << (whyNot.empty() ? "present: X11 shared memory, drawn in place"
-                                 : "present: SDL window surface (" + whyNot + ")")
+    std::cerr << (wayland_present::IsOpen() ? "present: Wayland shared memory, drawn in place"
+                  : x11_present::IsOpen()   ? "present: X11 shared memory, drawn in place"
+                                            : "present: SDL window surface (" + whyNot + ")")
               << std::endl;
   }
 }
@@ -81,14 +101,14 @@ std::pair<int, int> SizeInPixels() {
   int width = 0;
   int height = 0;
   SDL_GetWindowSizeInPixels(mainWindow.get(), &width, &height);
-  return {width, height};
+  return {width * DevicePixelsPerUnit(), height * DevicePixelsPerUnit()};
 }
 
 // The client area's size in pixels, after SDL's window surface, if in use, has been taken
 // again for it.
 std::pair<int, int> ClientSize() {
   const std::pair<int, int> size = SizeInPixels();
-  if (!x11_present::IsOpen()) {
+  if (!x11_present::IsOpen() && !wayland_present::IsOpen()) {
     WindowSurface();
   }
   return size;
@@ -161,7 +181,19 @@ void TakeClientSize() {
   DeliverClientSize(width, height);
 }
 
+std::int32_t DevicePixelsPerUnit() {
+  return wayland_present::OutputScale();
+}
+
+void FollowOutputScale() {
+  if (wayland_present::OutputScaleChanged()) {
+    SetDisplayScale(display_scale::Choose(wayland_present::OutputScale()));
+    TakeClientSize();
+  }
+}
+
 void CloseMainWindow() {
+  wayland_present::Close();
   x11_present::Close();
   zoomSource.reset();
   mainWindow.reset();
@@ -184,7 +216,10 @@ void PresentDrawingArea() {
   if (!mainWindow) {
     return;
   }
-  if (x11_present::IsOpen()) {
+  if (wayland_present::IsOpen()) {
+    const auto [width, height] = SizeInPixels();
+    wayland_present::Present(DrawingAreaSurface(), width, height, DisplayScale());
+  } else if (x11_present::IsOpen()) {
     const auto [width, height] = SizeInPixels();
     x11_present::Present(DrawingAreaSurface(), width, height, DisplayScale());
   } else {

@@ -2,9 +2,18 @@
 // PresentDrawingArea.
 #pragma once
 
+#include <cstdint>
+
 // Reads the window's client size after SDL reported a size change, takes the new window
 // surface and delivers the size (a Resize when it changed).
 void TakeClientSize();
 
 // Closes the window, if it is open.
 void CloseMainWindow();
+
+// Device pixels per unit of SDL's window sizes and pointer positions: the output's scale where
+// our Wayland present runs (SDL 2 counts in the compositor's logical units there), else 1.
+std::int32_t DevicePixelsPerUnit();
+
+// Takes a change of the output's scale: a new display scale, and the client size again.
+void FollowOutputScale();

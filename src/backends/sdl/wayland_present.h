@@ -1,0 +1,47 @@
+// The drawing area shown on SDL's own Wayland surface from wl_shm memory, the counterpart of
+// x11_present.h: SDL 2 has no window framebuffer on Wayland, and its renderer-backed surface
+// waits for the compositor's frame callbacks. SDL keeps the window and its events; this only
+// attaches buffers to the window's surface, over an event queue of its own whose only events
+// are the compositor's globals, its outputs' scales and its releases of buffers.
+//
+// Where the compositor can show a buffer of the drawing area's own size (each game pixel S x S
+// device pixels, S dividing the output's scale N: buffer scale N / S), the persistent image
+// lives in a buffer and the game draws there in place. A present attaches that buffer and
+// commits; the compositor then holds it until it lets go (wl_buffer.release), so before the
+// next write into the image the store moves, pixels and all, into a buffer the compositor has
+// released, of three at most. Should all three be held it moves back into memory of its own
+// and that pass presents nothing; nothing here ever waits for the compositor. At any other
+// scale each present zooms the image into a buffer of the window's size in device pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SDL_Window;
+
+namespace wayland_present {
+
+// Starts presenting window's frames this way. Returns an empty string when it did, else why it
+// cannot (not a Wayland window, no wl_shm); the caller then presents another way.
+std::string Open(SDL_Window* window);
+
+// Whether Open succeeded and Close has not been called since.
+bool IsOpen();
+
+// The output's scale: device pixels per unit of SDL's window sizes and pointer positions. The
+// largest of the outputs' scales, as SDL 2 does not tell which output the window is on; 1
+// when not open.
+std::int32_t OutputScale();
+
+// Reads what the compositor sent without waiting. True when the output's scale changed since
+// the last call.
+bool OutputScaleChanged();
+
+// Puts the top-left part of the store of surface hdc on the window (windowWidth x
+// windowHeight device pixels, the store's at scale x); the rest of the window is black.
+void Present(std::int32_t hdc, int windowWidth, int windowHeight, int scale);
+
+// Moves the store's pixels back into memory of its own and lets go of every buffer.
+void Close();
+
+}  // namespace wayland_present

@@ -1,0 +1,84 @@
+#include "wayland_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using wayland_present::Layout;
+using wayland_present::LayoutFor;
+using wayland_present::Zoom;
+
+raster::ReadOnlyView ViewOfSize(int width, int height) {
+  return {nullptr, width, height, width};
+}
+
+struct LayoutCase {
+  int storeWidth, storeHeight;    // game pixels
+  int windowWidth, windowHeight;  // device pixels
+  int scale, outputScale;
+  Layout expected;
+};
+
+TEST(WaylandLayout, DrawsInPlaceOnlyWhereTheCompositorsZoomIsExact) {
+  const std::array cases{
+      // scale 1 on a scale-1 output: the buffer is the window
+      LayoutCase{1920, 1080, 1920, 1080, 1, 1, {true, 1920, 1080, 1}},
+      // S = N: a buffer of the game's size, blown up by the compositor
+      LayoutCase{960, 540, 1920, 1080, 2, 2, {true, 960, 540, 1}},
+      // S = 1 on a scale-2 output: device pixels at buffer scale 2
+      LayoutCase{1920, 1080, 1920, 1080, 1, 2, {true, 1920, 1080, 2}},
+      // S = 2 on a scale-4 output: buffer scale 2, the compositor doubles again
+      LayoutCase{960, 540, 1920, 1080, 2, 4, {true, 960, 540, 2}},
+      // a store side that is no whole number of surface units
+      LayoutCase{1921, 1080, 1921, 1080, 1, 2, {false, 1921, 1080, 2}},
+      // S does not divide N: zoomed into the device pixels
+      LayoutCase{640, 360, 1920, 1080, 3, 2, {false, 1920, 1080, 2}},
+      LayoutCase{960, 540, 1920, 1080, 2, 1, {false, 1920, 1080, 1}},
+      // a store other than the window (a timed demo's fixed size, a leftover row)
+      LayoutCase{1920, 1080, 1920, 1080, 2, 2, {false, 1920, 1080, 2}},
+      LayoutCase{960, 540, 1920, 1081, 2, 2, {false, 1920, 1081, 2}},
+  };
+  for (const LayoutCase& c : cases) {
+    EXPECT_EQ(LayoutFor(ViewOfSize(c.storeWidth, c.storeHeight), c.windowWidth, c.windowHeight,
+                        c.scale, c.outputScale),
+              c.expected)
+        << c.storeWidth << " x " << c.storeHeight << " at " << c.scale << " in " << c.windowWidth
+        << " x " << c.windowHeight << " at output scale " << c.outputScale;
+  }
+}
+
+TEST(WaylandLayout, ZoomMakesBlocksAndBlackensTheRest) {
+  // 3 x 2 pixels at scale 2 into 7 x 5: the blocks, then a black column and a black row.
+  const std::vector<std::uint32_t> pixels{1, 2, 3, 4, 5, 6};
+  std::vector<std::uint32_t> words(7 * 5, 0xDEADBEEF);
+  Zoom({pixels.data(), 3, 2, 3}, words, 7, 5, 2);
+  const std::vector<std::uint32_t> expected{
+      1, 1, 2, 2, 3, 3, 0,  //
+      1, 1, 2, 2, 3, 3, 0,  //
+      4, 4, 5, 5, 6, 6, 0,  //
+      4, 4, 5, 5, 6, 6, 0,  //
+      0, 0, 0, 0, 0, 0, 0,
+  };
+  EXPECT_EQ(words, expected);
+}
+
+TEST(WaylandLayout, ZoomShowsTheTopLeftOfAnImageLargerThanTheWindow) {
+  // 4 x 3 pixels, a pitch of 5, at scale 2 into 5 x 4: two by two of them fit, the odd column
+  // black.
+  const std::vector<std::uint32_t> pixels{1, 2, 3, 4, 99, 5, 6, 7, 8, 99, 9, 10, 11, 12, 99};
+  std::vector<std::uint32_t> words(5 * 4, 0xDEADBEEF);
+  Zoom({pixels.data(), 4, 3, 5}, words, 5, 4, 2);
+  const std::vector<std::uint32_t> expected{
+      1, 1, 2, 2, 0,  //
+      1, 1, 2, 2, 0,  //
+      5, 5, 6, 6, 0,  //
+      5, 5, 6, 6, 0,
+  };
+  EXPECT_EQ(words, expected);
+}
+
+}  // namespace
