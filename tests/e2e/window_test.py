@@ -20,6 +20,8 @@ The checks, each reported on its own line:
   9 with --sdl-library-path DIR, a folder of sdl2-compat and SDL 3 (scripts/build-sdl2-compat.sh
     prints one), the game runs on those, as on current Fedora and Arch: both are in its
     memory, and no other SDL. DIR is the game's LD_LIBRARY_PATH; the tools keep the system's.
+ 10 the frames go to the X server through shared memory, drawn in place, as the game tells
+    with QUORVEL_DEBUG_PRESENT=1, on SDL 2 and on sdl2-compat alike
 
 Nothing waits a time worked out from the game's speed: keys are held and the screen read
 until what is expected shows. --busy-loops N runs the game pinned to one core beside N
@@ -73,6 +75,9 @@ STRIP_ROWS = (700, 800, 900, 1000)
 MESSAGE_MARGIN = 16
 MESSAGE_LINE_HEIGHT = GLYPH_HEIGHT + 3
 FALLBACK_REASON = "message box could not be shown"
+
+# What the game tells with QUORVEL_DEBUG_PRESENT=1 when it draws into X11 shared memory.
+PRESENT_IN_PLACE = "present: X11 shared memory, drawn in place"
 
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick",
          "convert": "imagemagick", "xprop": "x11-utils", "xwininfo": "x11-utils",
@@ -562,16 +567,17 @@ def wait_until_still(read_strip, what, seconds=WAIT_SECONDS):
             last, since = now, time.monotonic()
 
 
-def game_environment():
-    """This test's environment, with the SDL of --sdl-library-path when one is given."""
-    if sdl_library_path is None:
-        return None
-    return dict(os.environ, LD_LIBRARY_PATH=str(sdl_library_path))
+def game_environment(**variables):
+    """This test's environment with these variables, and the SDL of --sdl-library-path when
+    one is given; None for this test's own."""
+    if sdl_library_path is not None:
+        variables["LD_LIBRARY_PATH"] = str(sdl_library_path)
+    return dict(os.environ, **variables) if variables else None
 
 
-def start_game(executable, *arguments):
+def start_game(executable, *arguments, **variables):
     return start([str(executable), *arguments], cwd=executable.parent, stderr=subprocess.PIPE,
-                 text=True, env=game_environment(), preexec_fn=pinned_to_one_core)
+                 text=True, env=game_environment(**variables), preexec_fn=pinned_to_one_core)
 
 
 def mapped_sdl_libraries(process):
@@ -713,7 +719,7 @@ def check_playing(executable, xdisplay, keep_screenshot):
 
 
 def check_close_request(executable, xdisplay):
-    game = start_game(executable)
+    game = start_game(executable, QUORVEL_DEBUG_PRESENT="1")
     window = wait_for(game_window)
     check(window, f"second run: no window titled \"Quorvel\" appeared within {WAIT_SECONDS} "
                   "seconds")
@@ -724,6 +730,9 @@ def check_close_request(executable, xdisplay):
                               f"within {WAIT_SECONDS} seconds")
     check(status == 0, f"a close request ended the game with status {status}")
     passed(6, "a close request from the window system ends the game with status 0")
+    told = game.stderr.read()
+    check(PRESENT_IN_PLACE in told, f"the frames do not go through X11 shared memory: {told!r}")
+    passed(10, f"the game says {told.strip()!r}")
 
 
 CAPPED_FPS = 30
