@@ -11,6 +11,11 @@ build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev
 # The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
 test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils googletest
   desktop-file-utils appstream x11-xserver-utils)
+# SDL 3 and sdl2-compat built from ../shared/sdl3 (scripts/build-sdl2-compat.sh), with their
+# X11 and Wayland video, for the window tests on SDL 2 as Fedora and Arch install it.
+sdl3=(xz-utils libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev
+  libxss-dev libxtst-dev libwayland-dev wayland-protocols libxkbcommon-dev libegl-dev libgles-dev
+  libdecor-0-dev)
 bench=(libbenchmark-dev python3 xvfb)
 # libFuzzer and the sanitizers' runtimes; the tests run the replay reader's fuzz target briefly.
 fuzz=(clang libclang-rt-dev)
@@ -28,7 +33,8 @@ wanted=()
 for group in "${@:-build}"; do
   case "$group" in
     build) wanted+=("${build[@]}") ;;
-    test) wanted+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${windows[@]}" "${msi[@]}" "${web[@]}") ;;
+    test) wanted+=("${build[@]}" "${test[@]}" "${sdl3[@]}" "${fuzz[@]}" "${windows[@]}" "${msi[@]}"
+      "${web[@]}") ;;
     bench) wanted+=("${build[@]}" "${bench[@]}") ;;
     fuzz) wanted+=("${build[@]}" "${fuzz[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The whole test suite: the release build with every test, then the unit and replay tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer (no window, so no SDL there),
-# then every test built for Windows and run under Wine, then the tests built for WebAssembly,
-# run under node, and the web page in headless Chromium.
-# Usage: scripts/run-tests.sh [BUILD]  (build folders BUILD, BUILD-asan, BUILD-windows and BUILD-wasm,
-# default build)
+# The whole test suite: the release build with every test, then its window tests on
+# sdl2-compat and SDL 3, then the unit and replay tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (no window, so no SDL there), then every test built for Windows
+# and run under Wine, then the tests built for WebAssembly, run under node, and the web page
+# in headless Chromium.
+# Usage: scripts/run-tests.sh [BUILD]  (build folders BUILD, BUILD-sdl3, BUILD-asan, BUILD-windows
+# and BUILD-wasm, default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -12,7 +13,21 @@ build=${1:-build}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON -DQUORVEL_BACKEND=sdl
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE sdl2compat
+
+# The same game on SDL 2 as current Fedora and Arch install it, sdl2-compat on SDL 3: both
+# built once from ../shared/sdl3 into $build-sdl3 and kept there, then the window tests again
+# with the game on them. Skipped, saying so, where ../shared/sdl3 is missing.
+compat_status=0
+compat_libraries=$(scripts/build-sdl2-compat.sh "$build-sdl3") || compat_status=$?
+if [ "$compat_status" -eq 77 ]; then
+  echo "run-tests: no SDL 3 sources; the sdl2-compat tests are skipped"
+elif [ "$compat_status" -ne 0 ]; then
+  exit "$compat_status"
+else
+  cmake -S . -B "$build" -DQUORVEL_SDL2_COMPAT_LIBRARY_PATH="$compat_libraries"
+  ctest --test-dir "$build" --output-on-failure -L sdl2compat
+fi
 
 # A sanitizer report fails the test that made it (no recovery), with the report and its
 # stack in the test's output.

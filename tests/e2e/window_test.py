@@ -2,6 +2,7 @@
 """Runs the game in a private X server and checks what a player would see and do.
 
 Usage: window_test.py QUORVEL_EXECUTABLE [--keep-screenshot PATH] [--busy-loops N]
+                      [--sdl-library-path DIR]
 
 The checks, each reported on its own line:
   1 the window: titled "Quorvel", undecorated, covering the screen, kept out of the taskbar
@@ -12,9 +13,15 @@ The checks, each reported on its own line:
   6 Escape, and a close request from the window system, end the game with status 0
   7 a missing picture ends the game with status 1 and a message naming the file, shown in
     SDL's message box on an X server with core fonts, and in the game's own window, read
-    glyph by glyph, on one without them
+    glyph by glyph, on one without them; SDL 3 draws its box with the server's built-in
+    font, so under sdl2-compat the box shows on both
   8 with --max-fps 30 the frame rate never reads above the cap (one pass more fits into the
     measured second, which runs from a pass to the first pass 1000 ms later)
+  9 with --sdl-library-path DIR, a folder of sdl2-compat and SDL 3 (scripts/build-sdl2-compat.sh
+    prints one), the game runs on those, as on current Fedora and Arch: both are in its
+    memory, and no other SDL. DIR is the game's LD_LIBRARY_PATH; the tools keep the system's.
+ 10 the frames go to the X server through shared memory, drawn in place, as the game tells
+    with QUORVEL_DEBUG_PRESENT=1, on SDL 2 and on sdl2-compat alike
 
 Nothing waits a time worked out from the game's speed: keys are held and the screen read
 until what is expected shows. --busy-loops N runs the game pinned to one core beside N
@@ -69,6 +76,9 @@ MESSAGE_MARGIN = 16
 MESSAGE_LINE_HEIGHT = GLYPH_HEIGHT + 3
 FALLBACK_REASON = "message box could not be shown"
 
+# What the game tells with QUORVEL_DEBUG_PRESENT=1 when it draws into X11 shared memory.
+PRESENT_IN_PLACE = "present: X11 shared memory, drawn in place"
+
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick",
          "convert": "imagemagick", "xprop": "x11-utils", "xwininfo": "x11-utils",
          "desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream"}
@@ -79,6 +89,7 @@ FONT_SOURCE = Path(__file__).resolve().parents[2] / "src" / "pixels" / "font.cpp
 started = []  # every process this test started, ended by id on the way out
 failures = []
 busy_loops = 0  # endless loops beside the game on its one core; 0 leaves the game free
+sdl_library_path = None  # the folder of sdl2-compat and SDL 3 the game runs on, if any
 
 
 class CheckFailed(Exception):
@@ -556,9 +567,41 @@ def wait_until_still(read_strip, what, seconds=WAIT_SECONDS):
             last, since = now, time.monotonic()
 
 
-def start_game(executable, env=None):
-    return start([str(executable)], cwd=executable.parent, stderr=subprocess.PIPE, text=True,
-                 preexec_fn=pinned_to_one_core, env=env)
+def game_environment(**variables):
+    """This test's environment with these variables, and the SDL of --sdl-library-path when
+    one is given; None for this test's own."""
+    if sdl_library_path is not None:
+        variables["LD_LIBRARY_PATH"] = str(sdl_library_path)
+    return dict(os.environ, **variables) if variables else None
+
+
+def start_game(executable, *arguments, **variables):
+    return start([str(executable), *arguments], cwd=executable.parent, stderr=subprocess.PIPE,
+                 text=True, env=game_environment(**variables), preexec_fn=pinned_to_one_core)
+
+
+def mapped_sdl_libraries(process):
+    """The real paths of the SDL libraries in the process's memory."""
+    paths = set()
+    for line in Path(f"/proc/{process.pid}/maps").read_text().splitlines():
+        fields = line.split(maxsplit=5)
+        if len(fields) == 6 and Path(fields[5]).name.startswith("libSDL"):
+            paths.add(Path(fields[5]).resolve())
+    return paths
+
+
+def check_sdl_library_path(game):
+    """The game runs on the sdl2-compat and SDL 3 of --sdl-library-path, and on no other SDL:
+    an LD_LIBRARY_PATH that missed would leave the system's SDL 2 under every other check."""
+    mapped = mapped_sdl_libraries(game)
+    folder = sdl_library_path
+    names = sorted(path.name for path in mapped)
+    check(all(path.parent == folder for path in mapped),
+          f"the game maps SDL libraries from outside {folder}: {sorted(map(str, mapped))}")
+    for library in ("libSDL2-2.0.so", "libSDL3.so"):
+        check(any(name.startswith(library) for name in names),
+              f"the game runs without {library} from {folder}; it maps {names}")
+    passed(9, f"the game runs on {', '.join(names)} from {folder}")
 
 
 def check_undecorated_full_screen(window):
@@ -619,6 +662,8 @@ def frame_rate_shown(glyphs):
 def check_playing(executable, xdisplay, keep_screenshot):
     game = start_game(executable)
     check_window(game)
+    if sdl_library_path is not None:
+        check_sdl_library_path(game)
 
     point_at(CENTRE_X, CENTRE_Y)
     centred = shot_with_crosshair_at(CENTRE_X + AIM_DISTANCE, CENTRE_Y,
@@ -674,7 +719,7 @@ def check_playing(executable, xdisplay, keep_screenshot):
 
 
 def check_close_request(executable, xdisplay):
-    game = start_game(executable)
+    game = start_game(executable, QUORVEL_DEBUG_PRESENT="1")
     window = wait_for(game_window)
     check(window, f"second run: no window titled \"Quorvel\" appeared within {WAIT_SECONDS} "
                   "seconds")
@@ -685,6 +730,9 @@ def check_close_request(executable, xdisplay):
                               f"within {WAIT_SECONDS} seconds")
     check(status == 0, f"a close request ended the game with status {status}")
     passed(6, "a close request from the window system ends the game with status 0")
+    told = game.stderr.read()
+    check(PRESENT_IN_PLACE in told, f"the frames do not go through X11 shared memory: {told!r}")
+    passed(10, f"the game says {told.strip()!r}")
 
 
 CAPPED_FPS = 30
@@ -692,8 +740,7 @@ CAPPED_WATCH_SECONDS = 3  # the frame rate is read this long after it first show
 
 
 def check_frame_cap(executable):
-    game = start([str(executable), "--max-fps", str(CAPPED_FPS)], cwd=executable.parent,
-                 stderr=subprocess.PIPE, text=True, preexec_fn=pinned_to_one_core)
+    game = start_game(executable, "--max-fps", str(CAPPED_FPS))
     check(wait_for(game_window), f"--max-fps {CAPPED_FPS}: no window appeared within "
                                  f"{WAIT_SECONDS} seconds")
     glyphs = font_glyphs()
@@ -722,7 +769,7 @@ def start_without_picture(executable, folder):
     # Where zenity is installed (GNOME's mutter depends on it), SDL shows its message through
     # zenity once its own box fails, and the player sees that one message instead of the
     # game's window this test reads: the game's search path finds no program at all.
-    return start_game(copy, env={**os.environ, "PATH": folder})
+    return start_game(copy, PATH=folder)
 
 
 def check_stopped_by_missing_picture(game, where, closed_by):
@@ -739,7 +786,7 @@ def check_stopped_by_missing_picture(game, where, closed_by):
     return errors
 
 
-def check_missing_picture(executable):
+def check_missing_picture(executable, where="with fonts"):
     """On an X server with core fonts, SDL's own message box shows the failure."""
     with tempfile.TemporaryDirectory() as folder:
         game = start_without_picture(executable, folder)
@@ -748,12 +795,14 @@ def check_missing_picture(executable):
         if box_seen:
             run("xdotool", "windowfocus", box)
             run("xdotool", "key", "Return")
-        errors = check_stopped_by_missing_picture(game, "with fonts", "Return")
-        check(box_seen, f"without BallMap.bmp no message box came up on the display: {errors!r}")
+        errors = check_stopped_by_missing_picture(game, where, "Return")
+        check(box_seen, f"{where}: without BallMap.bmp no message box came up on the display: "
+                        f"{errors!r}")
         check(FALLBACK_REASON not in errors,
-              f"SDL's message box showed, yet the error output says otherwise: {errors!r}")
-        passed(7, f"a missing picture ends the game with status 1 after SDL's message box: "
-                  f"{errors.strip()}")
+              f"{where}: SDL's message box showed, yet the error output says otherwise: "
+              f"{errors!r}")
+        passed(7, f"{where}: a missing picture ends the game with status 1 after SDL's message "
+                  f"box: {errors.strip()}")
 
 
 def fallback_window(game):
@@ -829,15 +878,20 @@ def attempt(check_function, *arguments):
 
 
 def main():
-    global busy_loops
+    global busy_loops, sdl_library_path
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("executable", type=Path)
     parser.add_argument("--keep-screenshot", metavar="PATH")
     parser.add_argument("--busy-loops", type=int, default=0, metavar="N")
+    parser.add_argument("--sdl-library-path", type=Path, metavar="DIR")
     options = parser.parse_args()
     executable = options.executable.resolve()
     busy_loops = options.busy_loops
+    # Absolute: the game runs in its own folder.
+    sdl_library_path = options.sdl_library_path and options.sdl_library_path.resolve()
+    if sdl_library_path is not None and not sdl_library_path.is_dir():
+        parser.error(f"--sdl-library-path: {sdl_library_path} is no folder")
 
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, end_on_signal)
@@ -855,10 +909,15 @@ def main():
         attempt(check_frame_cap, executable)
         xdisplay.close()
         attempt(check_missing_picture, executable)
-        # Only the server's built-in cursor and "fixed" fonts: SDL's message box needs more.
+        # Only the server's built-in cursor and "fixed" fonts: SDL 2's message box needs more.
+        # SDL 3's draws with "fixed", so under sdl2-compat its box shows there too, and the
+        # game's own window is never called for on X11.
         os.environ["DISPLAY"] = start_x_server("-fp", "built-ins")
-        for closer in FALLBACK_CLOSERS:
-            attempt(check_fallback_window, executable, closer)
+        if sdl_library_path is None:
+            for closer in FALLBACK_CLOSERS:
+                attempt(check_fallback_window, executable, closer)
+        else:
+            attempt(check_missing_picture, executable, "no core fonts, SDL 3")
     except CheckFailed as failure:
         failures.append(str(failure))
         print(f"FAIL - {failure}", flush=True)
