@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -327,6 +328,46 @@ TEST(RasterStores, PlacedPixelsAnnounceEachWriteBeforeItHappens) {
   writesAnnounced = 0;
   SetPixel(hdc, 0, 0, 0xFF);
   EXPECT_EQ(writesAnnounced, 0) << "moved back, the store announces nothing";
+}
+
+// A lender that moves the pixels into the other of two buffers before each write, as a window
+// does when the one it showed is still on screen.
+std::int32_t movingHost = 0;
+std::array<std::vector<std::uint32_t>, 2> movingBuffers;
+std::size_t movingCurrent = 0;
+void MoveToOtherBuffer() {
+  movingCurrent = 1 - movingCurrent;
+  raster::PlacePixels(movingHost, movingBuffers[movingCurrent], MoveToOtherBuffer);
+}
+
+TEST(RasterStores, AWriteLandsWhereTheLenderMovedThePixelsBeforeIt) {
+  struct Case {
+    const char* what;
+    void (*act)(std::int32_t hdc, std::int32_t other);
+  };
+  const Case cases[] = {
+      {"BitBlt into it", [](auto h, auto o) { BitBlt(h, 1, 1, 2, 2, o, 0, 0, SRCINVERT); }},
+      {"BitBlt within it", [](auto h, auto) { BitBlt(h, 1, 0, 3, 4, h, 0, 0, SRCCOPY); }},
+      {"whole copy into it", [](auto h, auto o) { BitBlt(h, 0, 0, 4, 4, o, 0, 0, SRCCOPY); }},
+      {"SetPixel", [](auto h, auto) { SetPixel(h, 3, 3, 0xFF); }},
+      {"TextOutA", [](auto h, auto) { TextOutA(h, 0, 0, "A", 1); }},
+  };
+  for (const Case& c : cases) {
+    TestSurface other(4, 4, 4);
+    TestSurface expected(4, 4, 3);
+    c.act(expected.hdc(), other.hdc());
+    TestSurface placed(4, 4, 3);
+    const std::vector<std::uint32_t> before = SurfacePixels(placed.hdc());
+    movingHost = placed.hdc();
+    movingBuffers = {std::vector<std::uint32_t>(16), std::vector<std::uint32_t>(16)};
+    movingCurrent = 0;
+    ASSERT_TRUE(raster::PlacePixels(placed.hdc(), movingBuffers[0], MoveToOtherBuffer));
+    c.act(placed.hdc(), other.hdc());
+    EXPECT_EQ(movingCurrent, 1u) << c.what;
+    EXPECT_EQ(SurfacePixels(placed.hdc()), SurfacePixels(expected.hdc())) << c.what;
+    EXPECT_EQ(movingBuffers[0], before) << c.what << ": the memory left behind was written";
+    ASSERT_TRUE(raster::PlacePixels(placed.hdc(), {}));
+  }
 }
 
 TEST(RasterStores, PlacingIsRefusedForMemoryOfAnotherSizeOrNoStore) {

@@ -396,13 +396,14 @@ std::int32_t BitBlt(std::int32_t hDestDC, std::int32_t x, std::int32_t y, std::i
   if (dest == nullptr || src == nullptr || !IsKnown(rop)) {
     return 0;
   }
-  const raster::PixelView destView = ViewOf(*dest);
-  const raster::PixelView srcView = ViewOf(*src);
-  const auto clipped = Clip({x, y, xSrc, ySrc, width, height}, destView, srcView);
+  const auto clipped = Clip({x, y, xSrc, ySrc, width, height}, ViewOf(*dest), ViewOf(*src));
   if (!clipped) {
     return 1;
   }
+  // The lender of placed pixels may move them before the write, so the views come after.
   AboutToWrite(*dest);
+  const raster::PixelView destView = ViewOf(*dest);
+  const raster::PixelView srcView = ViewOf(*src);
   if (rop == SRCCOPY && IsWholeCopy(*dest, *src, *clipped)) {
     CopyWhole(*dest, srcSurface->store, *src);
     return 1;

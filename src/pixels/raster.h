@@ -111,7 +111,8 @@ using BeforeWrite = void (*)();
 // Moves the pixels of the store attached to a surface into memory lent by the caller
 // (width x height words, rows packed, top row first), where the store keeps them from then on,
 // so that a window can show them without a copy; beforeWrite, if given, lets the lender wait
-// until nobody else reads that memory before the store writes there. An empty span moves them
+// until nobody else reads that memory before the store writes there, or move the pixels
+// elsewhere with PlacePixels (the write then goes to the new memory). An empty span moves them
 // back into memory of the store's own. The pixels, their views' layout and change tracking are
 // unaffected; ResizeBitmap moves them back too, and the lender must keep the memory until then
 // or until the store is released. Returns false, doing nothing, for a surface without a store
