@@ -155,8 +155,8 @@ class Sway:
         with open(self.runtime / "sway.log", "wb") as log:
             self.process = subprocess.Popen(
                 ["sway", "--config", str(config)], env=environment, cwd=self.runtime,
-                user=user.pw_uid, group=user.pw_gid, extra_groups=[], preexec_fn=die_with_parent,
-                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log)
+                preexec_fn=die_with_parent, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=log, **self.as_user())
         self.ipc = wait_for(lambda: self._socket("sway-ipc.*.sock"), START_SECONDS)
         self.display = wait_for(lambda: self._socket("wayland-*"), START_SECONDS)
         if not self.ipc or not self.display:
@@ -169,6 +169,14 @@ class Sway:
     def user():
         """Who sway runs as: USER when this runs as root, else whoever runs it."""
         return pwd.getpwnam(USER) if os.geteuid() == 0 else pwd.getpwuid(os.geteuid())
+
+    @staticmethod
+    def as_user():
+        """subprocess.Popen's arguments that run a program as sway's user."""
+        if os.geteuid() != 0:
+            return {}
+        user = pwd.getpwnam(USER)
+        return {"user": user.pw_uid, "group": user.pw_gid, "extra_groups": []}
 
     def _config(self):
         width, height = self.size
