@@ -12,6 +12,7 @@ The checks, at each scale, each reported on its own line:
     block of the output is one colour
   3 holding E scrolls the backdrop left under the ball; released, the ball comes to rest
   4 the pointer left of centre turns the heading; E then scrolls the other way
+  (the game capped at 20 frames a second for 1 to 5, since grim reads the screen slowly)
   5 Escape, and the compositor's close, end the game with status 0
   6 a missing picture ends the game with status 1 after its own message window, read glyph
     by glyph with the game's font, named the file; closed by Escape at scale 1, by a click at
@@ -20,8 +21,9 @@ The checks, at each scale, each reported on its own line:
 Keys come from tools/virtual_keyboard (VIRTUAL_KEYBOARD), the pointer and the close from
 swaymsg, the screen from grim. --sdl-library-path runs the game with LD_LIBRARY_PATH=DIR (SDL 3's
 sdl2-compat, say); --renderer-surface runs it through SDL's renderer-backed window surface
-(SDL_FRAMEBUFFER_ACCELERATION=1), the path there is where the game has no present of its own
-for Wayland. Nothing waits a time worked out from the game's speed: the screen is read until
+(SDL_FRAMEBUFFER_ACCELERATION=1, which outranks the game's own hint), SDL's slow way of
+drawing on Wayland. The game's own message window is sought on the screen: sway tiles it and
+shows its fixed size centred in the tile. Nothing waits a time worked out from the game's speed: the screen is read until
 what is expected shows.
 
 Every process the test starts is ended by its id when the test ends, however it ends.
@@ -50,6 +52,10 @@ TITLE = "Quorvel"
 SCALES = (1, 2)
 CLOSERS = {1: "Escape", 2: "a click"}  # how the message window is closed at each scale
 TEXT_AREA = (0, 0, TEXT_CELLS * x11.GLYPH_WIDTH, x11.GLYPH_HEIGHT)  # the frame-rate text
+# grim takes a tenth of a second or more to read the screen, where the X server hands rows
+# over in a few milliseconds, and at full speed the ball rolls 25 px a pass: capped, the
+# game cannot roll it past the mark (MOST_SHIFT) between two readings, however fast it draws.
+PLAYING_FPS = 20
 
 
 class Desktop:
@@ -125,7 +131,7 @@ def check_first_frame(desktop, programs, folder):
 
 def check_playing(desktop, executable, programs, environment, folder):
     sway, scale = desktop.sway, desktop.sway.scale
-    game = x11.start_game(executable, environment)
+    game = x11.start_game(executable, environment, ("--max-fps", str(PLAYING_FPS)))
     check_window(sway, game)
     passed(scale, 1, f"an xdg toplevel titled {TITLE!r} covers the output")
 

@@ -567,9 +567,9 @@ def wait_until_still(read_strip, what, seconds=WAIT_SECONDS):
             last, since = now, time.monotonic()
 
 
-def start_game(executable, env=None):
-    return start([str(executable)], cwd=executable.parent, stderr=subprocess.PIPE, text=True,
-                 preexec_fn=pinned_to_one_core, env=env)
+def start_game(executable, env=None, arguments=()):
+    return start([str(executable), *arguments], cwd=executable.parent, stderr=subprocess.PIPE,
+                 text=True, preexec_fn=pinned_to_one_core, env=env)
 
 
 def check_undecorated_full_screen(window):
