@@ -190,8 +190,7 @@ class Sway:
                 "seat seat0 hide_cursor 100\n")
 
     def _socket(self, pattern):
-        if self.process.poll() is not None:
-            raise SwayError(f"sway ended with status {self.process.returncode}: {self.log()}")
+        self.check_running()
         for path in self.runtime.glob(pattern):
             if stat.S_ISSOCK(path.lstat().st_mode):
                 return path.name
@@ -208,6 +207,12 @@ class Sway:
             end(self.process)
         if self.runtime:
             shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def check_running(self):
+        """SwayError, with the end of sway's log, when sway has ended: a client can crash it."""
+        if self.process.poll() is not None:
+            raise SwayError(f"sway ended with status {self.process.returncode} (a negative "
+                            f"status is the signal that ended it): {self.log()}")
 
     def log(self):
         path = self.runtime / "sway.log"

@@ -255,10 +255,13 @@ def run_at_scale(scale, options, programs, folder):
     with Sway(size, scale) as sway, Keyboard(sway, options.virtual_keyboard) as keyboard:
         desktop = Desktop(sway, keyboard)
         environment = sway.client_environment(environment)
-        x11.attempt(guarded(check_playing), desktop, options.quorvel, programs, environment,
-                    folder)
-        x11.attempt(guarded(check_close), desktop, options.quorvel, environment)
-        x11.attempt(guarded(check_missing_picture), desktop, options.quorvel, environment)
+        groups = ((check_playing, programs, environment, folder), (check_close, environment),
+                  (check_missing_picture, environment))
+        for group, *arguments in groups:
+            # Whatever follows a crash of sway's would only fail for want of it.
+            sway.check_running()
+            x11.attempt(guarded(group), desktop, options.quorvel, *arguments)
+        sway.check_running()
 
 
 def main():
