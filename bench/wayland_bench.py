@@ -26,9 +26,13 @@ SIZE = (1920, 1080)  # the tour's own drawing area
 
 def timedemo(game, sway, environment):
     """One timed run of the tour as sway's user: its rate in frames per second."""
-    result = subprocess.run([game, "--timedemo", TOUR], env=environment, cwd=os.path.dirname(game),
-                            capture_output=True, text=True, timeout=TIMEOUT * 5, check=False,
-                            **sway.as_user())
+    try:
+        result = subprocess.run([game, "--timedemo", TOUR], env=environment,
+                                cwd=os.path.dirname(game), capture_output=True, text=True,
+                                timeout=TIMEOUT * 5, check=False, **sway.as_user())
+    except PermissionError as failure:
+        sys.exit(f"wayland_bench: sway's user {sway.user().pw_name} cannot run the game: "
+                 f"{failure}")
     found = SUMMARY.search(result.stdout)
     if result.returncode != 0 or not found:
         sys.exit(f"wayland_bench: the timed demo failed (status {result.returncode}): "

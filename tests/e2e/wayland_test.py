@@ -23,8 +23,8 @@ swaymsg, the screen from grim. --sdl-library-path runs the game with LD_LIBRARY_
 sdl2-compat, say); --renderer-surface runs it through SDL's renderer-backed window surface
 (SDL_FRAMEBUFFER_ACCELERATION=1, which outranks the game's own hint), SDL's slow way of
 drawing on Wayland. The game's own message window is sought on the screen: sway tiles it and
-shows its fixed size centred in the tile. Nothing waits a time worked out from the game's speed: the screen is read until
-what is expected shows.
+shows its fixed size centred in the tile. Nothing waits a time worked out from the game's
+speed: the screen is read until what is expected shows.
 
 Every process the test starts is ended by its id when the test ends, however it ends.
 """
