@@ -21,6 +21,7 @@ GOALS = [
     (r"window/timedemo_tour$", ">=", 0.9),  # against the one-copy floor
     (r"window/timedemo_tour/wine$", "<=", 1.0),  # Wine's rate over the Linux build's
     (r"window/scale/2_on_3840x2160$", ">=", 1.5),  # zoomed by the server, against 4x the pixels
+    (r"window/wayland/tour$", ">=", 1.0),  # native Wayland against Xwayland, one compositor
     (r"memory/peak/(headless|window/shm)$", "<=", 1.25),
     (r"window/max_fps_60/median_interval$", "~", 0.02),
 ]

@@ -9,14 +9,17 @@ set -euo pipefail
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev libxext-dev
   libxrender-dev libwayland-dev)
 # The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
+# The Wayland tests: a headless sway read by grim, and the virtual keyboard of tools/, built
+# on the Wayland client library and xkbcommon.
 test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils googletest
-  desktop-file-utils appstream x11-xserver-utils)
+  desktop-file-utils appstream x11-xserver-utils sway grim libwayland-dev libxkbcommon-dev)
 # SDL 3 and sdl2-compat built from ../shared/sdl3 (scripts/build-sdl2-compat.sh), with their
 # X11 and Wayland video, for the window tests on SDL 2 as Fedora and Arch install it.
 sdl3=(xz-utils libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev
   libxss-dev libxtst-dev libwayland-dev wayland-protocols libxkbcommon-dev libegl-dev libgles-dev
   libdecor-0-dev)
-bench=(libbenchmark-dev python3 xvfb)
+# The tour natively on Wayland and through Xwayland, in one headless sway.
+bench=(libbenchmark-dev python3 xvfb sway xwayland)
 # libFuzzer and the sanitizers' runtimes; the tests run the replay reader's fuzz target briefly.
 fuzz=(clang libclang-rt-dev)
 # Cross-building for Windows, and Wine to run what it builds.

@@ -50,5 +50,12 @@ if [ -x "$build/bench/present_loop" ] && command -v Xvfb >/dev/null; then
 else
   echo "run-bench: no SDL build or no Xvfb: the window benchmark is left out"
 fi
+if [ -x "$build/quorvel" ] && command -v sway >/dev/null; then
+  echo "run-bench: the tour natively on Wayland and through Xwayland, in one headless sway"
+  python3 bench/wayland_bench.py "$build/quorvel" "$results/wayland.json"
+  files+=("$results/wayland.json")
+else
+  echo "run-bench: no SDL build or no sway: the Wayland benchmark is left out"
+fi
 echo
 python3 bench/report.py "${files[@]}"

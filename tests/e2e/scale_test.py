@@ -72,13 +72,13 @@ class Programs:
         return dict(wine.wine_environment or os.environ, **additions)
 
 
-def replay_shot(programs, folder, scale):
-    """quorvel-replay's frame of the game at the screen's size in game pixels, at rest, with
-    the pointer where POINTER falls, as rows of RGB bytes."""
-    width, height = SCREEN[0] // scale, SCREEN[1] // scale
-    script, shot = folder / f"rest{scale}.txt", folder / f"rest{scale}.bmp"
-    script.write_text(f"size {width} {height}\nmouse {POINTER[0] // scale} "
-                      f"{POINTER[1] // scale}\nstart\nframes 30\nshot {programs.path(shot)}\n")
+def replay_shot(programs, folder, size, pointer):
+    """quorvel-replay's frame of the game in a drawing area of size game pixels, at rest, with
+    the pointer at game pixel pointer, as rows of RGB bytes."""
+    (width, height), (x, y) = size, pointer
+    script, shot = folder / f"rest{width}x{height}.txt", folder / f"rest{width}x{height}.bmp"
+    script.write_text(f"size {width} {height}\nmouse {x} {y}\nstart\nframes 30\n"
+                      f"shot {programs.path(shot)}\n")
     subprocess.run(programs.replaying(programs.path(script)), capture_output=True, check=True,
                    timeout=120, env=programs.environment({}))
     return bmp_rgb(shot)
@@ -120,7 +120,8 @@ def sampled_differences(screen, scale, shot):
 
 
 def shown_at_scale(programs, folder, arguments, environment, scale):
-    expected = replay_shot(programs, folder, scale)
+    expected = replay_shot(programs, folder, (SCREEN[0] // scale, SCREEN[1] // scale),
+                           (POINTER[0] // scale, POINTER[1] // scale))
     game = start(programs.game(*arguments), env=programs.environment(environment),
                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:

@@ -311,6 +311,14 @@ class XDisplay:
     def close(self):
         self.x11.XCloseDisplay(self.display)
 
+    @staticmethod
+    def point_at(x, y):
+        point_at(x, y)
+
+    @staticmethod
+    def shot():
+        return Shot()
+
     def key(self, name, down):
         """Presses (down) or releases the key with this X keysym name, at once."""
         keysym = self.x11.XStringToKeysym(name.encode())
@@ -495,12 +503,12 @@ def point_at(x, y):
     run("xdotool", "mousemove", str(x), str(y))
 
 
-def shot_with_crosshair_at(x, y, what):
+def shot_with_crosshair_at(x, y, what, take_shot=Shot):
     """The first screenshot with the crosshair at (x, y); fails after WAIT_SECONDS."""
     def crosshair_shown():
-        shot = Shot()
+        shot = take_shot()
         return shot if len(white_pixels_near(shot, x, y)) >= 5 else None
-    shot = wait_for(crosshair_shown) or Shot()
+    shot = wait_for(crosshair_shown) or take_shot()
     check_crosshair_at(shot, x, y, what)
     return shot
 
@@ -534,7 +542,8 @@ def moved_at_least(before, far_enough):
 def hold_e_from_the_wall(xdisplay, what):
     """Rolls the ball from the left wall, where it starts, until the backdrop has moved
     HOLD_SHIFT pixels. Should the screen be read too late (a busy machine can hold this test
-    back for a tenth of a second), it rolls the ball back against the wall and tries again."""
+    back for a tenth of a second), it rolls the ball back against the wall and tries again.
+    xdisplay is the desktop: its keys, strips, pointer and shots (XDisplay here)."""
     start = xdisplay.strip()
     for _ in range(3):
         if hold_e_until(xdisplay, moved_at_least(start, HOLD_SHIFT), what):
@@ -542,13 +551,15 @@ def hold_e_from_the_wall(xdisplay, what):
         print(f"# {what}: the screen was read too late; back to the wall to try again",
               flush=True)
         wait_until_still(xdisplay.strip, what)
-        point_at(CENTRE_X - 180, CENTRE_Y)
-        shot_with_crosshair_at(CENTRE_X - AIM_DISTANCE, CENTRE_Y, f"{what}, turning back")
+        xdisplay.point_at(CENTRE_X - 180, CENTRE_Y)
+        shot_with_crosshair_at(CENTRE_X - AIM_DISTANCE, CENTRE_Y, f"{what}, turning back",
+                               xdisplay.shot)
         hold_e_until(xdisplay, lambda now: True if now == start else None,
                      f"{what}, rolling back to the wall")
         wait_until_still(xdisplay.strip, f"{what}, rolling back to the wall")
-        point_at(CENTRE_X, CENTRE_Y)
-        shot_with_crosshair_at(CENTRE_X + AIM_DISTANCE, CENTRE_Y, f"{what}, facing right again")
+        xdisplay.point_at(CENTRE_X, CENTRE_Y)
+        shot_with_crosshair_at(CENTRE_X + AIM_DISTANCE, CENTRE_Y, f"{what}, facing right again",
+                               xdisplay.shot)
     raise CheckFailed(f"{what}: three times the backdrop moved more than {MOST_SHIFT} px "
                       "between two readings")
 
@@ -567,17 +578,19 @@ def wait_until_still(read_strip, what, seconds=WAIT_SECONDS):
             last, since = now, time.monotonic()
 
 
-def game_environment(**variables):
-    """This test's environment with these variables, and the SDL of --sdl-library-path when
-    one is given; None for this test's own."""
+def game_environment(env=None, **variables):
+    """env (this test's own environment if None) with these variables, and the SDL of
+    --sdl-library-path when one is given; None for this test's own unchanged."""
     if sdl_library_path is not None:
         variables["LD_LIBRARY_PATH"] = str(sdl_library_path)
-    return dict(os.environ, **variables) if variables else None
+    if env is None and not variables:
+        return None
+    return dict(os.environ if env is None else env, **variables)
 
 
-def start_game(executable, *arguments, **variables):
+def start_game(executable, *arguments, env=None, **variables):
     return start([str(executable), *arguments], cwd=executable.parent, stderr=subprocess.PIPE,
-                 text=True, env=game_environment(**variables), preexec_fn=pinned_to_one_core)
+                 text=True, env=game_environment(env, **variables), preexec_fn=pinned_to_one_core)
 
 
 def mapped_sdl_libraries(process):
@@ -760,7 +773,7 @@ def check_frame_cap(executable):
     passed(8, f"with --max-fps {CAPPED_FPS} the frame rate read {rates}")
 
 
-def start_without_picture(executable, folder):
+def start_without_picture(executable, folder, env=None):
     """The game run from a copy of its folder that lacks BallMap.bmp."""
     copy = Path(folder) / executable.name
     shutil.copy2(executable, copy)
@@ -769,7 +782,7 @@ def start_without_picture(executable, folder):
     # Where zenity is installed (GNOME's mutter depends on it), SDL shows its message through
     # zenity once its own box fails, and the player sees that one message instead of the
     # game's window this test reads: the game's search path finds no program at all.
-    return start_game(copy, PATH=folder)
+    return start_game(copy, env=env, PATH=folder)
 
 
 def check_stopped_by_missing_picture(game, where, closed_by):
@@ -829,6 +842,21 @@ def read_message(shot, glyphs, left, top, width, height):
     return lines
 
 
+def check_message_shown(game, folder, lines, where, closed_by):
+    """The game run from folder without BallMap.bmp, its own message window read as lines and
+    closed by closed_by: it ends with status 1, and the window showed the message it wrote,
+    which names the file, with the reason SDL's box was not shown."""
+    errors = check_stopped_by_missing_picture(game, where, closed_by)
+    message, *reasons = errors.splitlines()
+    path = str(Path(folder) / "images" / "BallMap.bmp")
+    check(path in message, f"{where}: the message {message!r} does not name {path}")
+    # The message wraps, at spaces or after a folder separator.
+    check(len(lines) > 1 and "".join(lines).replace(" ", "") == message.replace(" ", ""),
+          f"{where}: the message window reads {lines}, not {message!r} on several lines")
+    check(any(FALLBACK_REASON in reason for reason in reasons),
+          f"{where}: the error output does not say why SDL's box was not shown: {errors!r}")
+
+
 def check_fallback_window(executable, closer):
     """On an X server without core fonts, the game shows the failure in a window of its own,
     closed by the xdotool command closer (with WINDOW for its id)."""
@@ -844,15 +872,7 @@ def check_fallback_window(executable, closer):
         glyphs = font_glyphs()
         lines = wait_for(lambda: read_message(Shot(), glyphs, left, top, width, height)) or []
         run("xdotool", *[window if word == "WINDOW" else word for word in closer])
-        errors = check_stopped_by_missing_picture(game, "no fonts", " ".join(closer))
-        message, *reasons = errors.splitlines()
-        path = str(Path(folder) / "images" / "BallMap.bmp")
-        check(path in message, f"no fonts: the message {message!r} does not name {path}")
-        # The message wraps, at spaces or after a folder separator.
-        check(len(lines) > 1 and "".join(lines).replace(" ", "") == message.replace(" ", ""),
-              f"no fonts: the message window reads {lines}, not {message!r} on several lines")
-        check(any(FALLBACK_REASON in reason for reason in reasons),
-              f"no fonts: the error output does not say why SDL's box was not shown: {errors!r}")
+        check_message_shown(game, folder, lines, "no fonts", " ".join(closer))
         passed(7, f"without core fonts the game's own window shows the message {lines} and "
                   f"closes on xdotool {' '.join(closer)}")
 
