@@ -17,6 +17,7 @@
 #include "font.h"
 #include "raster.h"
 #include "sdl_handles.h"
+#include "sdl_window.h"
 #include "text_lines.h"
 #include "wayland_present.h"
 
@@ -157,8 +158,7 @@ bool ShowOwnWindow(const std::string& message) {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   SDL_ShowWindow(window.get());
-  SDL_RaiseWindow(window.get());
-  SDL_SetWindowInputFocus(window.get());
+  TakeFocus(window.get());
   const WaylandPresentCloser closer;
   wayland_present::Open(window.get());
   if (!Present(window.get(), page)) {

@@ -41,11 +41,6 @@ SDL_Surface* WindowSurface() {
   return surface;
 }
 
-bool OnWayland() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && std::string_view(driver) == "wayland";
-}
-
 // Opens one of our own presents, which put the image on screen without a copy by SDL: on
 // Wayland into wl_shm buffers, on X11 through shared memory. Returns why neither opened.
 std::string OpenOwnPresent() {
@@ -176,6 +171,19 @@ void PresentThroughSurface() {
 
 }  // namespace
 
+bool OnWayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::string_view(driver) == "wayland";
+}
+
+void TakeFocus(SDL_Window* window) {
+  if (OnWayland()) {
+    return;
+  }
+  SDL_RaiseWindow(window);
+  SDL_SetWindowInputFocus(window);
+}
+
 void TakeClientSize() {
   const auto [width, height] = ClientSize();
   DeliverClientSize(width, height);
@@ -205,9 +213,7 @@ void Form::Show() const {
     OpenMainWindow();
   }
   SDL_ShowWindow(mainWindow.get());
-  SDL_RaiseWindow(mainWindow.get());
-  // The drawing area takes the keys from the start, window manager or not.
-  SDL_SetWindowInputFocus(mainWindow.get());
+  TakeFocus(mainWindow.get());
   const auto [width, height] = ClientSize();
   DeliverShownSize(width, height);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct SDL_Window;
+
 // Reads the window's client size after SDL reported a size change, takes the new window
 // surface and delivers the size (a Resize when it changed).
 void TakeClientSize();
@@ -17,3 +19,12 @@ std::int32_t DevicePixelsPerUnit();
 
 // Takes a change of the output's scale: a new display scale, and the client size again.
 void FollowOutputScale();
+
+// Whether SDL runs on its Wayland driver.
+bool OnWayland();
+
+// Raises the window and gives it the keys from the start, window manager or not. Not on
+// Wayland, where focus is the compositor's to give: SDL asks for it there with an
+// xdg_activation token, and should the window go before the token comes back (a missing
+// picture ends the game at once), its activation of a surface without a window crashes sway 1.7.
+void TakeFocus(SDL_Window* window);

@@ -61,6 +61,10 @@ class Presenter {
 
   ~Presenter() {
     LetGo();
+    // The surface shows nothing before its buffers go: sway 1.7 crashes when a buffer it shows
+    // is destroyed, and the window then goes with the whole session.
+    wl_surface_attach(surface_, nullptr, 0, 0);
+    wl_surface_commit(surface_);
     buffers_ = {};
     for (const auto& output : outputs_) {
       ReleaseOutput(output->output);
