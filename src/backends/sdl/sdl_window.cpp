@@ -95,8 +95,14 @@ void CopyRows(const raster::ReadOnlyView& image, const SDL_Surface& screen, int 
 std::pair<int, int> SizeInPixels() {
   int width = 0;
   int height = 0;
+  if (wayland_present::IsOpen()) {
+    // In the compositor's logical units, as the pointer comes: SDL 2 counts pixels in them
+    // too, SDL 3 (under sdl2-compat) in its own buffer's pixels, which are not ours.
+    SDL_GetWindowSize(mainWindow.get(), &width, &height);
+    return {width * DevicePixelsPerUnit(), height * DevicePixelsPerUnit()};
+  }
   SDL_GetWindowSizeInPixels(mainWindow.get(), &width, &height);
-  return {width * DevicePixelsPerUnit(), height * DevicePixelsPerUnit()};
+  return {width, height};
 }
 
 // The client area's size in pixels, after SDL's window surface, if in use, has been taken

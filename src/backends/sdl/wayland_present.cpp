@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <poll.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -13,11 +12,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "backend.h"
 #include "raster.h"
 #include "wayland_buffer.h"
+#include "wayland_connection.h"
 #include "wayland_layout.h"
 
 namespace wayland_present {
@@ -35,26 +34,12 @@ struct Counts {
   std::uint64_t buffersMade = 0;
 };
 
-struct Output {
-  std::uint32_t name;  // the registry's name for it
-  wl_output* output;
-  std::int32_t scale = 1;
-};
-
 void MovedOff();
 
 class Presenter {
  public:
-  Presenter(wl_display* display, wl_surface* surface)
-      : display_(display), surface_(surface), queue_(wl_display_create_queue(display)) {
-    wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
-    registry_ = wl_display_get_registry(wrapper_);
-    wl_registry_add_listener(registry_, &RegistryListener, this);
-    // Once for the globals, once more for the outputs' first reports.
-    wl_display_roundtrip_queue(display_, queue_);
-    wl_display_roundtrip_queue(display_, queue_);
-  }
+  Presenter(Connection& connection, wl_surface* surface)
+      : connection_(connection), surface_(surface) {}
 
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
@@ -66,43 +51,12 @@ class Presenter {
     wl_surface_attach(surface_, nullptr, 0, 0);
     wl_surface_commit(surface_);
     buffers_ = {};
-    for (const auto& output : outputs_) {
-      ReleaseOutput(output->output);
-    }
-    if (shm_ != nullptr) {
-      wl_shm_destroy(shm_);
-    }
-    wl_registry_destroy(registry_);
-    wl_proxy_wrapper_destroy(wrapper_);
-    wl_display_flush(display_);
-    wl_event_queue_destroy(queue_);
+    wl_display_flush(connection_.Display());
   }
 
-  bool HasShm() const { return shm_ != nullptr; }
+  void ReadWithoutWaiting() { connection_.ReadWithoutWaiting(); }
 
-  std::int32_t OutputScale() const {
-    std::int32_t largest = 1;
-    for (const auto& output : outputs_) {
-      largest = std::max(largest, output->scale);
-    }
-    return largest;
-  }
-
-  // Takes in what the compositor has sent so far, releases above all, without waiting.
-  void ReadWithoutWaiting() {
-    while (wl_display_prepare_read_queue(display_, queue_) != 0) {
-      wl_display_dispatch_queue_pending(display_, queue_);
-    }
-    wl_display_flush(display_);
-    pollfd ready{wl_display_get_fd(display_), POLLIN, 0};
-    if (poll(&ready, 1, 0) > 0) {
-      // SDL's own events land in SDL's queue, for its next pump.
-      wl_display_read_events(display_);
-    } else {
-      wl_display_cancel_read(display_);
-    }
-    wl_display_dispatch_queue_pending(display_, queue_);
-  }
+  std::int32_t OutputScale() const { return connection_.OutputScale(); }
 
   // Called before the store writes into the image: a buffer the compositor still holds is
   // left for one it has released, or for memory of the store's own when it holds all.
@@ -127,7 +81,8 @@ class Presenter {
   void Present(std::int32_t hdc, const raster::ReadOnlyView& view, int windowWidth,
                int windowHeight, int scale) {
     ReadWithoutWaiting();
-    const Layout layout = LayoutFor(view, windowWidth, windowHeight, scale, OutputScale());
+    const Layout layout =
+        LayoutFor(view, windowWidth, windowHeight, scale, connection_.OutputScale());
     if (layout.inPlace) {
       PresentInPlace(hdc, view, layout);
     } else {
@@ -192,7 +147,7 @@ class Presenter {
     }
     wl_surface_commit(surface_);
     buffer.MarkHeld();
-    wl_display_flush(display_);
+    wl_display_flush(connection_.Display());
     ++counts_.presented;
   }
 
@@ -207,7 +162,7 @@ class Presenter {
     }
     for (auto& buffer : buffers_) {
       if (!buffer || (!buffer->Held() && buffer.get() != hostBuffer_)) {
-        buffer = std::make_unique<ShmBuffer>(shm_, width, height);
+        buffer = std::make_unique<ShmBuffer>(connection_.Shm(), width, height);
         ++counts_.buffersMade;
         if (!buffer->Usable()) {
           ReportFatalError("Cannot draw into the window: no shared memory of " +
@@ -219,59 +174,8 @@ class Presenter {
     return nullptr;
   }
 
-  static void ReleaseOutput(wl_output* output) {
-    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-      wl_output_release(output);
-    } else {
-      wl_output_destroy(output);
-    }
-  }
-
-  static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                       std::uint32_t version) {
-    auto& self = *static_cast<Presenter*>(data);
-    const std::string_view kind = interface;
-    if (kind == wl_shm_interface.name && self.shm_ == nullptr) {
-      self.shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-    } else if (kind == wl_output_interface.name && version >= WL_OUTPUT_SCALE_SINCE_VERSION) {
-      const std::uint32_t bound = std::min<std::uint32_t>(version, WL_OUTPUT_RELEASE_SINCE_VERSION);
-      auto* output =
-          static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, bound));
-      self.outputs_.push_back(std::make_unique<Output>(Output{name, output}));
-      wl_output_add_listener(output, &OutputListener, &self.outputs_.back()->scale);
-    }
-  }
-
-  static void OnGlobalRemoved(void* data, wl_registry* /*registry*/, std::uint32_t name) {
-    auto& outputs = static_cast<Presenter*>(data)->outputs_;
-    const auto gone = std::find_if(outputs.begin(), outputs.end(),
-                                   [name](const auto& output) { return output->name == name; });
-    if (gone != outputs.end()) {
-      ReleaseOutput((*gone)->output);
-      outputs.erase(gone);
-    }
-  }
-
-  static constexpr wl_registry_listener RegistryListener{.global = OnGlobal,
-                                                         .global_remove = OnGlobalRemoved};
-  static constexpr wl_output_listener OutputListener{
-      .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                     std::int32_t, const char*, const char*, std::int32_t) {},
-      .mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
-      .done = [](void*, wl_output*) {},
-      .scale = [](void* data, wl_output* /*output*/,
-                  std::int32_t factor) { *static_cast<std::int32_t*>(data) = std::max(factor, 1); },
-      .name = [](void*, wl_output*, const char*) {},
-      .description = [](void*, wl_output*, const char*) {},
-  };
-
-  wl_display* display_;
+  Connection& connection_;
   wl_surface* surface_;  // SDL's, on SDL's queue; only requests are made on it
-  wl_event_queue* queue_;
-  wl_display* wrapper_ = nullptr;  // the display as a proxy on our queue
-  wl_registry* registry_ = nullptr;
-  wl_shm* shm_ = nullptr;
-  std::vector<std::unique_ptr<Output>> outputs_;  // each its listener's data, so not moved
   std::array<std::unique_ptr<ShmBuffer>, MostBuffers> buffers_;
   std::int32_t host_ = 0;            // the surface whose store lives in hostBuffer_, or 0
   ShmBuffer* hostBuffer_ = nullptr;  // where that store's pixels are
@@ -306,12 +210,15 @@ std::string Open(SDL_Window* window) {
       info.info.wl.display == nullptr || info.info.wl.surface == nullptr) {
     return "not a Wayland window";
   }
-  auto made = std::make_unique<Presenter>(info.info.wl.display, info.info.wl.surface);
-  if (!made->HasShm()) {
+  Connection* connection = Connection::On(info.info.wl.display);
+  if (connection == nullptr) {
+    return "SDL's Wayland connection is not the one first presented on";
+  }
+  if (connection->Shm() == nullptr) {
     return "the compositor offers no wl_shm";
   }
-  presenter = std::move(made);
-  reportedScale = presenter->OutputScale();
+  presenter = std::make_unique<Presenter>(*connection, info.info.wl.surface);
+  reportedScale = connection->OutputScale();
   return {};
 }
 

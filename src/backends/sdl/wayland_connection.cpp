@@ -1,0 +1,104 @@
+#include "wayland_connection.h"
+
+#include <poll.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace wayland_present {
+
+namespace {
+
+constexpr wl_output_listener OutputListener{
+    .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                   std::int32_t, const char*, const char*, std::int32_t) {},
+    .mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
+    .done = [](void*, wl_output*) {},
+    .scale = [](void* data, wl_output* /*output*/,
+                std::int32_t factor) { *static_cast<std::int32_t*>(data) = std::max(factor, 1); },
+    .name = [](void*, wl_output*, const char*) {},
+    .description = [](void*, wl_output*, const char*) {},
+};
+
+// Made once; its Wayland objects are never released (see the header), so that at exit only
+// its memory goes.
+Connection* made = nullptr;
+
+}  // namespace
+
+Connection* Connection::On(wl_display* display) {
+  if (made == nullptr) {
+    static Connection connection(display);
+    made = &connection;
+  }
+  return made->display_ == display ? made : nullptr;
+}
+
+Connection::Connection(wl_display* display)
+    : display_(display),
+      queue_(wl_display_create_queue(display)),
+      wrapper_(static_cast<wl_display*>(wl_proxy_create_wrapper(display))) {
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
+  registry_ = wl_display_get_registry(wrapper_);
+  static constexpr wl_registry_listener RegistryListener{.global = OnGlobal,
+                                                         .global_remove = OnGlobalRemoved};
+  wl_registry_add_listener(registry_, &RegistryListener, this);
+  // Once for the globals, once more for the outputs' first reports.
+  Roundtrip();
+  Roundtrip();
+}
+
+std::int32_t Connection::OutputScale() const {
+  std::int32_t largest = 1;
+  for (const auto& output : outputs_) {
+    if (output->plugged) {
+      largest = std::max(largest, output->scale);
+    }
+  }
+  return largest;
+}
+
+void Connection::ReadWithoutWaiting() {
+  while (wl_display_prepare_read_queue(display_, queue_) != 0) {
+    wl_display_dispatch_queue_pending(display_, queue_);
+  }
+  wl_display_flush(display_);
+  pollfd ready{wl_display_get_fd(display_), POLLIN, 0};
+  if (poll(&ready, 1, 0) > 0) {
+    wl_display_read_events(display_);
+  } else {
+    wl_display_cancel_read(display_);
+  }
+  wl_display_dispatch_queue_pending(display_, queue_);
+}
+
+void Connection::Roundtrip() {
+  wl_display_roundtrip_queue(display_, queue_);
+}
+
+void Connection::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
+                          const char* interface, std::uint32_t version) {
+  auto& self = *static_cast<Connection*>(data);
+  const std::string_view kind = interface;
+  if (kind == wl_shm_interface.name && self.shm_ == nullptr) {
+    self.shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  } else if (kind == wl_output_interface.name && version >= WL_OUTPUT_SCALE_SINCE_VERSION) {
+    auto* output = static_cast<wl_output*>(
+        wl_registry_bind(registry, name, &wl_output_interface, WL_OUTPUT_SCALE_SINCE_VERSION));
+    self.outputs_.push_back(std::make_unique<Output>(Output{name, output}));
+    wl_output_add_listener(output, &OutputListener, &self.outputs_.back()->scale);
+  }
+}
+
+// An output unplugged no longer counts; its object and the scale its listener writes stay
+// (see the header).
+void Connection::OnGlobalRemoved(void* data, wl_registry* /*registry*/, std::uint32_t name) {
+  for (const auto& output : static_cast<Connection*>(data)->outputs_) {
+    if (output->name == name) {
+      output->plugged = false;
+    }
+  }
+}
+
+}  // namespace wayland_present

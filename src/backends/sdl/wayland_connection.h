@@ -1,0 +1,64 @@
+// Our side of SDL's Wayland connection: an event queue of our own on SDL's display, the
+// compositor's wl_shm and its outputs' scales.
+//
+// It is made once and kept until the process ends, never released: the compositor names every
+// wl_output a client has bound in the enter and leave events of that client's surfaces, SDL's
+// included, and SDL 2.26 crashes on a leave that names an output released meanwhile. Its
+// objects go with SDL's connection.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct wl_display;
+struct wl_event_queue;
+struct wl_output;
+struct wl_registry;
+struct wl_shm;
+
+namespace wayland_present {
+
+class Connection {
+ public:
+  // The connection on SDL's display, made at the first call; null when SDL's display is
+  // another than the one it was made on.
+  static Connection* On(wl_display* display);
+
+  wl_display* Display() const { return display_; }
+  wl_shm* Shm() const { return shm_; }
+
+  // The largest of the outputs' scales, at least 1: SDL 2 does not tell which output the
+  // window is on.
+  std::int32_t OutputScale() const;
+
+  // Takes in what the compositor has sent so far without waiting; SDL's own events land in
+  // SDL's queue, for its next pump.
+  void ReadWithoutWaiting();
+
+  // Until the compositor has answered every request made so far.
+  void Roundtrip();
+
+ private:
+  struct Output {
+    std::uint32_t name;  // the registry's name for it
+    wl_output* output;
+    std::int32_t scale = 1;
+    bool plugged = true;  // until the registry says it went
+  };
+
+  explicit Connection(wl_display* display);
+
+  static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                       std::uint32_t version);
+  static void OnGlobalRemoved(void* data, wl_registry* registry, std::uint32_t name);
+
+  wl_display* display_;
+  wl_event_queue* queue_;
+  wl_display* wrapper_;  // the display as a proxy on our queue
+  wl_registry* registry_;
+  wl_shm* shm_ = nullptr;
+  std::vector<std::unique_ptr<Output>> outputs_;  // each its listener's data, so not moved
+};
+
+}  // namespace wayland_present
