@@ -91,11 +91,12 @@ struct WaylandPresentCloser {
 // the game's would be; elsewhere through SDL's window surface, converting to its pixel format.
 bool Present(SDL_Window* window, const RasterSurface& page) {
   if (wayland_present::IsOpen()) {
-    const std::int32_t scale = wayland_present::OutputScale();
+    const std::int32_t perUnit = wayland_present::PixelsPerUnit(window);
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    wayland_present::Present(page.Handle(), width * scale, height * scale, scale);
+    wayland_present::Present(page.Handle(), width * perUnit, height * perUnit,
+                             wayland_present::OutputScale());
     return true;
   }
   // The store is this function's own, so writing access costs nothing elsewhere.
@@ -160,7 +161,15 @@ bool ShowOwnWindow(const std::string& message) {
   SDL_ShowWindow(window.get());
   TakeFocus(window.get());
   const WaylandPresentCloser closer;
-  wayland_present::Open(window.get());
+  if (wayland_present::Open(window.get()).empty()) {
+    // Where SDL counts device pixels (SDL 3), a window of the page's size in its units is too
+    // small for the page at the output's scale.
+    const std::int32_t zoom =
+        wayland_present::OutputScale() / wayland_present::PixelsPerUnit(window.get());
+    if (zoom > 1) {
+      SDL_SetWindowSize(window.get(), width * zoom, height * zoom);
+    }
+  }
   if (!Present(window.get(), page)) {
     return false;
   }

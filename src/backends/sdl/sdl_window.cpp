@@ -96,8 +96,8 @@ std::pair<int, int> SizeInPixels() {
   int width = 0;
   int height = 0;
   if (wayland_present::IsOpen()) {
-    // In the compositor's logical units, as the pointer comes: SDL 2 counts pixels in them
-    // too, SDL 3 (under sdl2-compat) in its own buffer's pixels, which are not ours.
+    // In SDL's units, as the pointer comes: SDL 2 counts the window's pixels in them too,
+    // SDL 3 (under sdl2-compat) in its own buffer's, which are not ours.
     SDL_GetWindowSize(mainWindow.get(), &width, &height);
     return {width * DevicePixelsPerUnit(), height * DevicePixelsPerUnit()};
   }
@@ -196,7 +196,7 @@ void TakeClientSize() {
 }
 
 std::int32_t DevicePixelsPerUnit() {
-  return wayland_present::OutputScale();
+  return wayland_present::PixelsPerUnit(mainWindow.get());
 }
 
 void FollowOutputScale() {

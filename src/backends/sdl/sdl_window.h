@@ -13,8 +13,8 @@ void TakeClientSize();
 // Closes the window, if it is open.
 void CloseMainWindow();
 
-// Device pixels per unit of SDL's window sizes and pointer positions: the output's scale where
-// our Wayland present runs (SDL 2 counts in the compositor's logical units there), else 1.
+// Device pixels per unit of SDL's window sizes and pointer positions: where our Wayland
+// present runs, the output's scale if SDL counts the compositor's logical units (SDL 2); else 1.
 std::int32_t DevicePixelsPerUnit();
 
 // Takes a change of the output's scale: a new display scale, and the client size again.

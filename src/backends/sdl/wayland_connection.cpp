@@ -10,13 +10,22 @@ namespace wayland_present {
 
 namespace {
 
+// The output's current mode and scale, as the compositor reports them.
 constexpr wl_output_listener OutputListener{
     .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                    std::int32_t, const char*, const char*, std::int32_t) {},
-    .mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
+    .mode =
+        [](void* data, wl_output* /*output*/, std::uint32_t flags, std::int32_t width,
+           std::int32_t /*height*/, std::int32_t /*refresh*/) {
+          if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) {
+            static_cast<Connection::Output*>(data)->modeWidth = width;
+          }
+        },
     .done = [](void*, wl_output*) {},
-    .scale = [](void* data, wl_output* /*output*/,
-                std::int32_t factor) { *static_cast<std::int32_t*>(data) = std::max(factor, 1); },
+    .scale =
+        [](void* data, wl_output* /*output*/, std::int32_t factor) {
+          static_cast<Connection::Output*>(data)->scale = std::max(factor, 1);
+        },
     .name = [](void*, wl_output*, const char*) {},
     .description = [](void*, wl_output*, const char*) {},
 };
@@ -59,6 +68,18 @@ std::int32_t Connection::OutputScale() const {
   return largest;
 }
 
+std::int32_t Connection::PixelsPerUnit(int displayWidth) const {
+  for (const auto& output : outputs_) {
+    if (output->plugged && output->modeWidth == displayWidth) {
+      return 1;
+    }
+    if (output->plugged && output->modeWidth == displayWidth * output->scale) {
+      return output->scale;
+    }
+  }
+  return OutputScale();
+}
+
 void Connection::ReadWithoutWaiting() {
   while (wl_display_prepare_read_queue(display_, queue_) != 0) {
     wl_display_dispatch_queue_pending(display_, queue_);
@@ -87,7 +108,7 @@ void Connection::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
     auto* output = static_cast<wl_output*>(
         wl_registry_bind(registry, name, &wl_output_interface, WL_OUTPUT_SCALE_SINCE_VERSION));
     self.outputs_.push_back(std::make_unique<Output>(Output{name, output}));
-    wl_output_add_listener(output, &OutputListener, &self.outputs_.back()->scale);
+    wl_output_add_listener(output, &OutputListener, self.outputs_.back().get());
   }
 }
 

@@ -21,6 +21,14 @@ namespace wayland_present {
 
 class Connection {
  public:
+  struct Output {
+    std::uint32_t name;  // the registry's name for it
+    wl_output* output;
+    std::int32_t scale = 1;
+    std::int32_t modeWidth = 0;  // of its current mode, in device pixels
+    bool plugged = true;         // until the registry says it went
+  };
+
   // The connection on SDL's display, made at the first call; null when SDL's display is
   // another than the one it was made on.
   static Connection* On(wl_display* display);
@@ -32,6 +40,12 @@ class Connection {
   // window is on.
   std::int32_t OutputScale() const;
 
+  // Device pixels per unit of a client's sizes when it takes a display to be displayWidth
+  // units wide: the output's scale where that is the output's logical width, 1 where it is the
+  // width of the output's current mode in device pixels. The largest scale when no output
+  // has either width.
+  std::int32_t PixelsPerUnit(int displayWidth) const;
+
   // Takes in what the compositor has sent so far without waiting; SDL's own events land in
   // SDL's queue, for its next pump.
   void ReadWithoutWaiting();
@@ -40,13 +54,6 @@ class Connection {
   void Roundtrip();
 
  private:
-  struct Output {
-    std::uint32_t name;  // the registry's name for it
-    wl_output* output;
-    std::int32_t scale = 1;
-    bool plugged = true;  // until the registry says it went
-  };
-
   explicit Connection(wl_display* display);
 
   static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,

@@ -57,6 +57,9 @@ class Presenter {
   void ReadWithoutWaiting() { connection_.ReadWithoutWaiting(); }
 
   std::int32_t OutputScale() const { return connection_.OutputScale(); }
+  std::int32_t PixelsPerUnit(int displayWidth) const {
+    return connection_.PixelsPerUnit(displayWidth);
+  }
 
   // Called before the store writes into the image: a buffer the compositor still holds is
   // left for one it has released, or for memory of the store's own when it holds all.
@@ -228,6 +231,14 @@ bool IsOpen() {
 
 std::int32_t OutputScale() {
   return presenter ? presenter->OutputScale() : 1;
+}
+
+std::int32_t PixelsPerUnit(SDL_Window* window) {
+  SDL_Rect display{};
+  if (!presenter || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) {
+    return 1;
+  }
+  return presenter->PixelsPerUnit(display.w);
 }
 
 bool OutputScaleChanged() {

@@ -33,6 +33,11 @@ bool IsOpen();
 // when not open.
 std::int32_t OutputScale();
 
+// Device pixels per unit of SDL's sizes and pointer positions for window: the output's scale
+// where SDL counts the compositor's logical units (SDL 2), 1 where it counts device pixels
+// (SDL 3 under sdl2-compat, which scales to the display); 1 when not open.
+std::int32_t PixelsPerUnit(SDL_Window* window);
+
 // Reads what the compositor sent without waiting. True when the output's scale changed since
 // the last call.
 bool OutputScaleChanged();
