@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "delivered_events.h"
 #include "dispatch.h"
 #include "game_fixture.h"
 #include "headless.h"
@@ -12,27 +13,6 @@
 #include "window.h"
 
 namespace {
-
-// Every event that reaches the game, written down as a word each.
-std::vector<std::string> delivered;
-
-bool Note(const Event& event) {
-  switch (event.kind) {
-    case Event::Kind::KeyDown:
-      delivered.push_back("down " + std::string(1, static_cast<char>(event.keyCode)));
-      break;
-    case Event::Kind::KeyUp:
-      delivered.push_back("up " + std::string(1, static_cast<char>(event.keyCode)));
-      break;
-    case Event::Kind::MouseMove:
-      delivered.push_back("move " + std::to_string(static_cast<int>(event.x)) + " " +
-                          std::to_string(static_cast<int>(event.y)));
-      break;
-    default:
-      delivered.emplace_back("other");
-  }
-  return true;
-}
 
 // The game's answer to a key, E or F say, once the reading is delivered.
 std::vector<std::string> After(const PadReading& reading) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "delivered_events.h"
 #include "dispatch.h"
 #include "game_fixture.h"
 #include "headless.h"
@@ -14,26 +15,6 @@
 #include "window.h"
 
 namespace {
-
-std::vector<std::string> delivered;
-
-bool Note(const Event& event) {
-  switch (event.kind) {
-    case Event::Kind::KeyDown:
-      delivered.push_back("down " + std::string(1, static_cast<char>(event.keyCode)));
-      break;
-    case Event::Kind::KeyUp:
-      delivered.push_back("up " + std::string(1, static_cast<char>(event.keyCode)));
-      break;
-    case Event::Kind::MouseMove:
-      delivered.push_back("move " + std::to_string(static_cast<int>(event.x)) + " " +
-                          std::to_string(static_cast<int>(event.y)));
-      break;
-    default:
-      delivered.emplace_back("other");
-  }
-  return true;
-}
 
 using Words = std::vector<std::string>;
 

@@ -20,9 +20,10 @@ import struct
 import subprocess
 import tempfile
 import threading
-import time
 import urllib.request
 from pathlib import Path
+
+import polling
 
 CHROMIUM_FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
                   "--no-first-run", "--disable-background-networking",
@@ -37,13 +38,8 @@ class BrowserError(Exception):
 
 
 def wait_for(condition, seconds=WAIT_SECONDS, step=0.05):
-    """condition()'s first true answer, or None after `seconds`."""
-    deadline = time.monotonic() + seconds
-    while True:
-        answer = condition()
-        if answer or time.monotonic() > deadline:
-            return answer
-        time.sleep(step)
+    """condition()'s first true answer, or its last answer after `seconds`."""
+    return polling.wait_for(condition, seconds, step)
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):

@@ -25,8 +25,9 @@ import signal
 import stat
 import subprocess
 import tempfile
-import time
 from pathlib import Path
+
+from polling import wait_for
 
 USER = "nobody"
 OUTPUT = "HEADLESS-1"
@@ -37,15 +38,6 @@ TOOLS = {"sway": "sway", "swaymsg": "sway", "grim": "grim"}
 class SwayError(Exception):
     pass
 
-
-def wait_for(condition, seconds, step=0.02):
-    """condition()'s first true answer, or None after `seconds`."""
-    deadline = time.monotonic() + seconds
-    while True:
-        answer = condition()
-        if answer or time.monotonic() > deadline:
-            return answer
-        time.sleep(step)
 
 
 def die_with_parent():
