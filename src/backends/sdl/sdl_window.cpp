@@ -24,6 +24,9 @@
 namespace {
 
 WindowHandle mainWindow;
+// Device pixels per unit of SDL's sizes and pointer positions, taken again at each pump: read
+// off the display's bounds, too costly for every pointer move and present.
+std::int32_t devicePixelsPerUnit = 1;
 SurfaceHandle zoomSource;  // the image as SDL sees it, for a zoom through the window surface
 
 // Resizable only so that a window manager may maximise it; borderless windows have no frame
@@ -45,6 +48,7 @@ SDL_Surface* WindowSurface() {
 // Wayland into wl_shm buffers, on X11 through shared memory. Returns why neither opened.
 std::string OpenOwnPresent() {
   std::string whyNot = wayland_present::Open(mainWindow.get());
+  devicePixelsPerUnit = wayland_present::PixelsPerUnit(mainWindow.get());
   SetDisplayScale(display_scale::Choose(DisplayScaleOf(mainWindow.get())));
   if (!whyNot.empty()) {
     whyNot = x11_present::Open(mainWindow.get(), DisplayScale());
@@ -196,12 +200,14 @@ void TakeClientSize() {
 }
 
 std::int32_t DevicePixelsPerUnit() {
-  return wayland_present::PixelsPerUnit(mainWindow.get());
+  return devicePixelsPerUnit;
 }
 
 void FollowOutputScale() {
-  if (wayland_present::OutputScaleChanged()) {
-    SetDisplayScale(display_scale::Choose(wayland_present::OutputScale()));
+  const bool changed = wayland_present::OutputScaleChanged();
+  devicePixelsPerUnit = wayland_present::PixelsPerUnit(mainWindow.get());
+  if (changed) {
+    SetDisplayScale(display_scale::Choose(DisplayScaleOf(mainWindow.get())));
     TakeClientSize();
   }
 }
@@ -211,6 +217,7 @@ void CloseMainWindow() {
   x11_present::Close();
   zoomSource.reset();
   mainWindow.reset();
+  devicePixelsPerUnit = 1;
   SetClientSize(0, 0);
 }
 

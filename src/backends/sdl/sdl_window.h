@@ -17,7 +17,8 @@ void CloseMainWindow();
 // present runs, the output's scale if SDL counts the compositor's logical units (SDL 2); else 1.
 std::int32_t DevicePixelsPerUnit();
 
-// Takes a change of the output's scale: a new display scale, and the client size again.
+// Called at each pump: takes the device pixels per unit again and a change of the output's
+// scale (a new display scale, and the client size again).
 void FollowOutputScale();
 
 // Whether SDL runs on its Wayland driver.

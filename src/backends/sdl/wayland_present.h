@@ -28,9 +28,8 @@ std::string Open(SDL_Window* window);
 // Whether Open succeeded and Close has not been called since.
 bool IsOpen();
 
-// The output's scale: device pixels per unit of SDL's window sizes and pointer positions. The
-// largest of the outputs' scales, as SDL 2 does not tell which output the window is on; 1
-// when not open.
+// The output's scale: the largest of the outputs' scales, as SDL 2 does not tell which output
+// the window is on; 1 when not open.
 std::int32_t OutputScale();
 
 // Device pixels per unit of SDL's sizes and pointer positions for window: the output's scale
