@@ -139,12 +139,7 @@ def check_playing(desktop, executable, programs, environment, folder):
     blocks = f", in whole {scale} x {scale} blocks" if scale > 1 else ""
     passed(scale, 2, f"the first frame is quorvel-replay's shot at {sway.logical_size}{blocks}")
 
-    x11.hold_e_from_the_wall(desktop, "E held")
-    x11.wait_until_still(desktop.strip, "E held")
-    moved = desktop.shot()
-    shift = x11.measured_shift(centred, moved, "E held")
-    check(shift <= -CLEAR_SHIFT,
-          f"holding E moved the backdrop by {shift} px; expected left by {CLEAR_SHIFT} or more")
+    moved, shift = x11.rolled_left_by_e(desktop, centred)
     time.sleep(STILL_SECONDS)
     still_moving = x11.differing_pixels(moved, desktop.shot(), TEXT_AREA)
     check(not still_moving, f"after E was released the picture still changes at "

@@ -564,6 +564,19 @@ def hold_e_from_the_wall(xdisplay, what):
                       "between two readings")
 
 
+def rolled_left_by_e(desktop, centred):
+    """Holds E from the wall, lets go and waits until the picture rests: the resting screen and
+    the backdrop's shift from centred, which must be left by a whole tile or more. desktop as
+    for hold_e_from_the_wall."""
+    hold_e_from_the_wall(desktop, "E held")
+    wait_until_still(desktop.strip, "E held")
+    moved = desktop.shot()
+    shift = measured_shift(centred, moved, "E held")
+    check(shift <= -CLEAR_SHIFT,
+          f"holding E moved the backdrop by {shift} px; expected left by {CLEAR_SHIFT} or more")
+    return moved, shift
+
+
 def wait_until_still(read_strip, what, seconds=WAIT_SECONDS):
     """Waits until the backdrop's rows, as read_strip() gives them, have stayed unchanged for
     STILL_SECONDS."""
@@ -688,12 +701,7 @@ def check_playing(executable, xdisplay, keep_screenshot):
                 "number above 0")
     passed(5, f"the top left reads {text!r}")
 
-    hold_e_from_the_wall(xdisplay, "E held")
-    wait_until_still(xdisplay.strip, "E held")
-    moved = Shot()
-    shift = measured_shift(centred, moved, "E held")
-    check(shift <= -CLEAR_SHIFT,
-          f"holding E moved the backdrop by {shift} px; expected left by {CLEAR_SHIFT} or more")
+    moved, shift = rolled_left_by_e(xdisplay, centred)
     time.sleep(STILL_SECONDS)
     text_area = (0, 0, TEXT_CELLS * GLYPH_WIDTH, GLYPH_HEIGHT)
     still_moving = differing_pixels(moved, Shot(), text_area)

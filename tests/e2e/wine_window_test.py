@@ -35,8 +35,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import window_test as shared  # noqa: E402  the X server, windows, screenshots and checks
 
-from window_test import (AIM_DISTANCE, CENTRE_X, CENTRE_Y, CLEAR_SHIFT, SCREEN_HEIGHT,  # noqa: E402
-                         SCREEN_WIDTH, CheckFailed, check, passed)
+from window_test import (AIM_DISTANCE, CENTRE_X, CENTRE_Y, SCREEN_HEIGHT, SCREEN_WIDTH,  # noqa: E402
+                         CheckFailed, check, passed)
 
 WINE_START_SECONDS = 60  # a Wine start may take seconds; making its prefix, about 8 here
 
@@ -141,12 +141,7 @@ def check_playing(loader, executable, xdisplay):
     check(text, "the top left never read \"FPS: \" and a number above 0")
     passed(2, f"the crosshair stands 100 px ahead of the centre; the top left reads {text!r}")
 
-    shared.hold_e_from_the_wall(xdisplay, "E held")
-    shared.wait_until_still(xdisplay.strip, "E held")
-    moved = shared.Shot()
-    shift = shared.measured_shift(centred, moved, "E held")
-    check(shift <= -CLEAR_SHIFT,
-          f"holding E moved the backdrop by {shift} px; expected left by {CLEAR_SHIFT} or more")
+    moved, shift = shared.rolled_left_by_e(xdisplay, centred)
     mask = shared.read_bmp(executable.parent / "images" / "Player_Mask.bmp")
     shared.check_ball_centred(centred, moved, shift, mask)
     passed(3, f"holding E scrolled the backdrop {-shift} px left under the ball; released, "
