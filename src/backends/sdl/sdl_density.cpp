@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 
 #include "display_scale.h"
-#include "wayland_present.h"
+#include "wayland/wayland_present.h"
 
 std::int32_t DisplayScaleOf(SDL_Window* window) {
   if (wayland_present::IsOpen()) {

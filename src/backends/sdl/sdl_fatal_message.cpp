@@ -19,7 +19,7 @@
 #include "sdl_handles.h"
 #include "sdl_window.h"
 #include "text_lines.h"
-#include "wayland_present.h"
+#include "wayland/wayland_present.h"
 
 namespace {
 

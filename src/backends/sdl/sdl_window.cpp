@@ -17,9 +17,9 @@
 #include "raster.h"
 #include "sdl_density.h"
 #include "sdl_handles.h"
-#include "wayland_present.h"
+#include "wayland/wayland_present.h"
 #include "window.h"
-#include "x11_present.h"
+#include "x11/x11_present.h"
 
 namespace {
 
