@@ -152,7 +152,8 @@ TEST_F(SessionTest, ATimedDemoRunsTheScriptsPassesToTheSameTrace) {
   std::ofstream(script) << "size 900 700\nmouse 600 10\nstart\nkey down 69\nframes 20\n"
                            "size 1200 800\nmouse 100 0\nframes 15\nkey up 69\nclock 5\n"
                            "frames 10\nkey down 70\n";
-  session::PlayDemo(ScheduleScript(ParseScriptFile(script.string())), "demo.txt", csv.string());
+  session::PlayDemo(ScheduleScript(ParseScriptFile(script.string())), "demo.txt",
+                    {.csv = csv.string()});
   TraceTo(trace);
   // The person at the screen: none of it reaches the game.
   headless::QueueKeyDown(68);
