@@ -212,15 +212,17 @@ std::string Passes(const FrameColumns& columns, const FrameTimes& times, const S
          "\" stroke-width=\"1\" points=\"" + points + sharp + lines + "</g>\n</g>\n";
 }
 
-// The quantiles named at the plot's right end, the median below its line and the 99th
-// percentile above, and the worst pass ringed, at the top when it is cut there.
+// The quantiles named at the plot's right end, above their lines (the median below its own
+// when the two are too close for both), and the worst pass ringed, at the top when it is cut
+// there.
 std::string Marks(const FrameColumns& columns, const FrameTimes& times, const Scale& scale) {
   const std::int64_t medianY = scale.TenthsY(times.QuantileMicroseconds(0.5));
   const std::int64_t p99Y = scale.TenthsY(times.QuantileMicroseconds(0.99));
-  std::string marks = Text(Right - 4, Decimal(medianY + 140, 1),
-                           " text-anchor=\"end\" fill=\"#2e9a3e\"", "median") +
-                      Text(Right - 4, Decimal(p99Y - 40, 1),
-                           " text-anchor=\"end\" fill=\"#d9822b\"", "99th percentile");
+  const std::int64_t medianLabelY = medianY - p99Y < 160 ? medianY + 140 : medianY - 40;
+  std::string marks =
+      Text(Right - 4, Decimal(medianLabelY, 1), " text-anchor=\"end\" fill=\"#2e9a3e\"", "median") +
+      Text(Right - 4, Decimal(p99Y - 40, 1), " text-anchor=\"end\" fill=\"#d9822b\"",
+           "99th percentile");
   if (times.Count() == 0) {
     return marks;
   }
