@@ -112,7 +112,9 @@ void DemoPlayer::Finish(const std::string& ending) {
 }
 
 std::string DemoPlayer::PlotTitle() const {
-  return name_ + ", " + std::string(BackendName()) + ", " + std::to_string(schedule_.startWidth) +
+  // The script's file name without its folders, which say where a run was made, not what.
+  const std::string file = name_.substr(name_.find_last_of("/\\") + 1);
+  return file + ", " + std::string(BackendName()) + ", " + std::to_string(schedule_.startWidth) +
          " x " + std::to_string(schedule_.startHeight) + ", scale " +
          std::to_string(DisplayScale()) + ", Quorvel " + std::string(QuorvelVersion);
 }

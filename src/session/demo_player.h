@@ -44,7 +44,8 @@ class DemoPlayer {
  private:
   using Clock = std::chrono::steady_clock;
 
-  // The demo, the backend, the drawing area's size at the start, the scale and the version.
+  // The demo's file name, the backend, the drawing area's size at the start, the scale and the
+  // version.
   std::string PlotTitle() const;
 
   DemoSchedule schedule_;

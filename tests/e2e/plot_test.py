@@ -5,7 +5,7 @@ Usage: plot_test.py QUORVEL_EXECUTABLE
 
 The game plays a short demo on SDL's dummy driver (no display needed) with --csv and --plot.
 The checks, each reported on its own line:
-  1 the plot parses as XML, an SVG picture whose title names the demo, the backend, the
+  1 the plot parses as XML, an SVG picture whose title names the demo's file, the backend, the
     drawing area's size, the scale and the version
   2 each column of the plot holds exactly the fastest and the slowest pass of the CSV that
     began in the time it spans
@@ -72,7 +72,7 @@ def main():
                                 capture_output=True, text=True, env=ENVIRONMENT, timeout=120)
         check(result.returncode == 0, "the timed demo ends with status 0", result.stderr)
         title, width, columns = plot_columns(plot.read_text())
-        wanted = f"{demo}, SDL dummy, 320 x 240, scale 1, Quorvel {version}"
+        wanted = f"{demo.name}, SDL dummy, 320 x 240, scale 1, Quorvel {version}"
         check(title == f"Frame times: {wanted}", "1 the plot is an SVG picture named for its run",
               f"{title!r} is not {wanted!r}")
         expected = csv_columns(csv.read_text(), width)
