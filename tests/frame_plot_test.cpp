@@ -118,6 +118,24 @@ TEST(FramePlotTest, ShowsTheOneSlowPassAsItsColumnsTopInASmallFile) {
   EXPECT_LT(svg.size(), 24'000u);
 }
 
+// FNV-1a, 64 bits: a fingerprint of the bytes.
+std::uint64_t Fingerprint(const std::string& bytes) {
+  std::uint64_t hash = 14'695'981'039'346'656'037u;
+  for (const char c : bytes) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1'099'511'628'211u;
+  }
+  return hash;
+}
+
+// The same run plotted on Linux, on Windows (the tests under Wine) and in WebAssembly (under
+// node) must give these very bytes.
+TEST(FramePlotTest, GivesTheSameBytesOnEverySystem) {
+  const PlayedRun run = Played(Wandering());
+  const std::string svg = FramePlotSvg(run.columns, run.times, "wandering.txt, headless");
+  EXPECT_EQ(svg.size(), 15'345u);
+  EXPECT_EQ(Fingerprint(svg), 17'498'435'093'034'881'522u);
+}
+
 TEST(FramePlotTest, WritesItsFiguresFromWholeMicroseconds) {
   const PlayedRun run = Played({1'000, 1'000, 3'000});
   const std::string svg = FramePlotSvg(run.columns, run.times, "a <demo> & \"more\"");
