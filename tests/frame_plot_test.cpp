@@ -132,8 +132,8 @@ std::uint64_t Fingerprint(const std::string& bytes) {
 TEST(FramePlotTest, GivesTheSameBytesOnEverySystem) {
   const PlayedRun run = Played(Wandering());
   const std::string svg = FramePlotSvg(run.columns, run.times, "wandering.txt, headless");
-  EXPECT_EQ(svg.size(), 15'345u);
-  EXPECT_EQ(Fingerprint(svg), 17'498'435'093'034'881'522u);
+  EXPECT_EQ(svg.size(), 15'501u);
+  EXPECT_EQ(Fingerprint(svg), 11'063'747'707'020'323'469u);
 }
 
 TEST(FramePlotTest, WritesItsFiguresFromWholeMicroseconds) {

@@ -15,6 +15,9 @@ constexpr std::int64_t PlotHeight = 300;
 constexpr std::int64_t Bottom = Top + PlotHeight;
 constexpr std::int64_t Right = Left + PlotWidth;
 
+// A label over the passes stays legible: a white outline drawn under its letters.
+constexpr std::string_view Halo = " stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"";
+
 constexpr std::int64_t Powers[] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000};
 
 // `a` / `b`, rounded half up; `a` >= 0, `b` > 0.
@@ -220,9 +223,10 @@ std::string Marks(const FrameColumns& columns, const FrameTimes& times, const Sc
   const std::int64_t p99Y = scale.TenthsY(times.QuantileMicroseconds(0.99));
   const std::int64_t medianLabelY = medianY - p99Y < 160 ? medianY + 140 : medianY - 40;
   std::string marks =
-      Text(Right - 4, Decimal(medianLabelY, 1), " text-anchor=\"end\" fill=\"#2e9a3e\"", "median") +
-      Text(Right - 4, Decimal(p99Y - 40, 1), " text-anchor=\"end\" fill=\"#d9822b\"",
-           "99th percentile");
+      Text(Right - 4, Decimal(medianLabelY, 1),
+           std::string(Halo) + " text-anchor=\"end\" fill=\"#2e9a3e\"", "median") +
+      Text(Right - 4, Decimal(p99Y - 40, 1),
+           std::string(Halo) + " text-anchor=\"end\" fill=\"#d9822b\"", "99th percentile");
   if (times.Count() == 0) {
     return marks;
   }
@@ -233,9 +237,9 @@ std::string Marks(const FrameColumns& columns, const FrameTimes& times, const Sc
   const std::int64_t labelY = y - 60 < (Top + 12) * 10 ? y + 160 : y - 60;
   marks += "<circle cx=\"" + Decimal(x, 1) + "\" cy=\"" + Decimal(y, 1) +
            "\" r=\"5\" fill=\"none\" stroke=\"#c62828\" stroke-width=\"1.5\"/>\n";
-  marks += "<text x=\"" + Decimal(x + (onTheRight ? 80 : -80), 1) + "\" y=\"" + Decimal(labelY, 1) +
-           "\" text-anchor=\"" + (onTheRight ? "start" : "end") + "\" fill=\"#c62828\">worst " +
-           Milliseconds(columns.WorstMicroseconds()) + " ms at " +
+  marks += "<text" + std::string(Halo) + " x=\"" + Decimal(x + (onTheRight ? 80 : -80), 1) +
+           "\" y=\"" + Decimal(labelY, 1) + "\" text-anchor=\"" + (onTheRight ? "start" : "end") +
+           "\" fill=\"#c62828\">worst " + Milliseconds(columns.WorstMicroseconds()) + " ms at " +
            Milliseconds(RoundedQuotient(columns.WorstStartMicroseconds(), 1'000)) + " s</text>\n";
   return marks;
 }
