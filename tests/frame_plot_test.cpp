@@ -138,9 +138,9 @@ TEST(FramePlotTest, GivesTheSameBytesOnEverySystem) {
 
 TEST(FramePlotTest, WritesItsFiguresFromWholeMicroseconds) {
   const PlayedRun run = Played({1'000, 1'000, 3'000});
-  const std::string svg = FramePlotSvg(run.columns, run.times, "a <demo> & \"more\"");
+  const std::string svg = FramePlotSvg(run.columns, run.times, "a <demo> & \"more\"\t");
   for (const std::string& part : {
-           std::string("<title>Frame times: a &lt;demo&gt; &amp; &quot;more&quot;</title>"),
+           std::string("<title>Frame times: a &lt;demo&gt; &amp; &quot;more&quot;?</title>"),
            std::string("3 passes in 0.005 s; median 1.000 ms, 99th percentile 3.000 ms, worst "
                        "3.000 ms"),
            // Up to 5 ms in 300 pixels; 5 ms in 720 columns of 7 microseconds.

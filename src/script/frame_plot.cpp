@@ -75,6 +75,7 @@ std::int64_t TickStep(std::int64_t top) {
   return lead == 2 ? top / 4 : top / 5;
 }
 
+// The text as XML character data or an attribute's value.
 std::string Escaped(std::string_view text) {
   std::string escaped;
   for (const char c : text) {
@@ -92,7 +93,8 @@ std::string Escaped(std::string_view text) {
         escaped += "&quot;";
         break;
       default:
-        escaped += c;
+        // Most control characters have no place in XML, and none in a one-line title.
+        escaped += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     }
   }
   return escaped;
