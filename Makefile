@@ -103,7 +103,6 @@ bench: windows web
 	$(CMAKE_CONFIGURE) -B $(BUILD)-bench -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	cmake --build $(BUILD)-wasm -j $(JOBS) --target quorvel-replay
-	mkdir -p docs/images
 	scripts/run-bench.sh $(BUILD)-bench $(WINDOWS_BUILD)
 	python3 bench/web_bench.py $(WEB_SITE) $(BUILD)-bench/quorvel-replay \
 	  $(BUILD)-wasm/quorvel-replay.js --plots docs/images
