@@ -96,7 +96,8 @@ soak:
 
 # The Windows game too, to time its window under Wine beside the Linux one.
 # The web page too: the tour in headless Chromium against presenting alone, and quorvel-replay
-# built for WebAssembly under node against the native one (bench/web_bench.py).
+# built for WebAssembly under node against the native one (bench/web_bench.py). The tours' plots
+# (X11, Wayland, Wine, the page) are written to docs/images/tour-*.svg.
 bench: windows web
 	scripts/install-deps.sh bench
 	$(CMAKE_CONFIGURE) -B $(BUILD)-bench -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
@@ -104,7 +105,7 @@ bench: windows web
 	cmake --build $(BUILD)-wasm -j $(JOBS) --target quorvel-replay
 	scripts/run-bench.sh $(BUILD)-bench $(WINDOWS_BUILD)
 	python3 bench/web_bench.py $(WEB_SITE) $(BUILD)-bench/quorvel-replay \
-	  $(BUILD)-wasm/quorvel-replay.js
+	  $(BUILD)-wasm/quorvel-replay.js --plots docs/images
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -9,10 +9,12 @@ as root); the build folder must be readable by it.
 
 Writes rows for bench/report.py: {"rows": [{name, median, unit, anchor, runs}]}.
 Usage: wayland_bench.py QUORVEL OUT_JSON [--runs N] [--sdl-library-path DIR] [--renderer-surface]
+       [--plots DIR]
 """
 import argparse
 import json
 import os
+import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -24,10 +26,12 @@ from window_bench import SUMMARY, TIMEOUT, TOUR, row  # noqa: E402
 SIZE = (1920, 1080)  # the tour's own drawing area
 
 
-def timedemo(game, sway, environment):
-    """One timed run of the tour as sway's user: its rate in frames per second."""
+def timedemo(game, sway, environment, plot=None):
+    """One timed run of the tour as sway's user: its rate in frames per second. Given `plot`, the
+    run's plot is written there, through a file in sway's folder, which sway's user may write."""
+    options = ("--plot", str(sway.runtime / "tour.svg")) if plot else ()
     try:
-        result = subprocess.run([game, "--timedemo", TOUR], env=environment,
+        result = subprocess.run([game, "--timedemo", TOUR, *options], env=environment,
                                 cwd=os.path.dirname(game), capture_output=True, text=True,
                                 timeout=TIMEOUT * 5, check=False, **sway.as_user())
     except PermissionError as failure:
@@ -37,6 +41,8 @@ def timedemo(game, sway, environment):
     if result.returncode != 0 or not found:
         sys.exit(f"wayland_bench: the timed demo failed (status {result.returncode}): "
                  f"{result.stdout.strip()} {result.stderr.strip()}")
+    if plot:
+        shutil.copyfile(sway.runtime / "tour.svg", plot)
     return float(found.group(3))
 
 
@@ -49,6 +55,8 @@ def main():
     parser.add_argument("--renderer-surface", action="store_true",
                         help="the native game through SDL's renderer-backed window surface "
                              "(SDL_FRAMEBUFFER_ACCELERATION=1)")
+    parser.add_argument("--plots", metavar="DIR",
+                        help="plot the last native tour's pass times in DIR/tour-wayland.svg")
     args = parser.parse_args()
     game = os.path.abspath(args.game)
     base = dict(os.environ)
@@ -63,8 +71,10 @@ def main():
             x11.update(DISPLAY=sway.x_display(), SDL_VIDEODRIVER="x11")
             if args.renderer_surface:
                 wayland["SDL_FRAMEBUFFER_ACCELERATION"] = "1"
-            for _ in range(args.runs):
-                native.append(timedemo(game, sway, wayland))
+            for round_number in range(args.runs):
+                plot = (os.path.join(args.plots, "tour-wayland.svg")
+                        if args.plots and round_number == args.runs - 1 else None)
+                native.append(timedemo(game, sway, wayland, plot))
                 xwayland.append(timedemo(game, sway, x11))
     except SwayError as failure:
         sys.exit(f"wayland_bench: {failure}")

@@ -3,13 +3,15 @@
 one run (figures on a shared machine swing by tens of percent; ratios hold).
 
 Usage: web_bench.py SITE_FOLDER NATIVE_REPLAY WASM_REPLAY_JS [--node NODE] [--passes N]
+                    [--plots DIR]
 
 1. Headless passes: quorvel-replay, native and under node, plays the same N passes at
    1920 x 1080 with the ball rolling; the time of each run (the median of three), start-up
    included, and their ratio.
 2. The page in headless Chromium at 1920 x 1080: the shipped tour as a timed demo (its own
    summary), against a page that only presents a frame of that size as fast as the browser
-   allows, by putImageData (what the game does) and by a WebGL texture.
+   allows, by putImageData (what the game does) and by a WebGL texture. With --plots DIR, the
+   plot of the tour's pass times that the page offers is written to DIR/tour-web.svg.
 3. The tour at device pixel ratio 2, shown at scale 2, against ratio 1, in turns.
 """
 
@@ -52,14 +54,20 @@ def headless_passes(native, wasm, node, passes, folder):
           f"({passes / wasm_s:.0f} passes/s); wasm/native time {wasm_s / native_s:.2f}")
 
 
-def timed_tour(browser, site, ratio):
-    """The tour's rate and median pass in a 1920 x 1080 CSS viewport at this device ratio."""
+def timed_tour(browser, site, ratio, plot=None):
+    """The tour's rate and median pass in a 1920 x 1080 CSS viewport at this device ratio;
+    given `plot`, the plot the page offers is written there."""
     page = browser.open(site.url("index.html?timedemo=tour"), WIDTH, HEIGHT, ratio=ratio)
     if not wait_for(lambda: page.evaluate("window.quorvelPage && quorvelPage.state")
                     in ("ended", "failed"), 300):
         raise SystemExit("web_bench: the tour did not end")
     summary = page.evaluate("quorvelPage.summary")
+    offered = page.evaluate("quorvelPage.files['quorvel-frame-times.svg']")
     page.close()
+    if plot:
+        if not offered:
+            raise SystemExit("web_bench: the page offers no plot of the tour")
+        Path(plot).write_text(offered)
     found = SUMMARY.search(summary)
     if not found:
         raise SystemExit(f"web_bench: no summary: {summary!r}")
@@ -78,11 +86,12 @@ def dense_tour(browser, site, rounds=3):
           f"{dense:.1f} passes/s, at ratio 1 {flat:.1f}; ratio 2 / ratio 1 {dense / flat:.2f}")
 
 
-def browser_tour(site_folder, folder):
+def browser_tour(site_folder, folder, plots):
     present = folder / "present"
     shutil.copytree(Path(__file__).resolve().parent / "web", present)
     with Site(site_folder) as site, Site(present) as present_site, Browser() as browser:
-        tour_rate, tour_median = timed_tour(browser, site, 1)
+        tour_rate, tour_median = timed_tour(browser, site, 1,
+                                            plots and Path(plots) / "tour-web.svg")
         rates = {}
         for way, query in (("putImageData", ""), ("WebGL", "?webgl")):
             page = browser.open(present_site.url("present.html" + query), WIDTH, HEIGHT)
@@ -103,12 +112,14 @@ def main():
     parser.add_argument("wasm")
     parser.add_argument("--node", default="node")
     parser.add_argument("--passes", type=int, default=2000)
+    parser.add_argument("--plots", metavar="DIR",
+                        help="write the page's plot of the tour to DIR/tour-web.svg")
     options = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="quorvel-web-bench-") as temporary:
         folder = Path(temporary)
         headless_passes(str(Path(options.native).resolve()), str(Path(options.wasm).resolve()),
                         options.node, options.passes, folder)
-        browser_tour(Path(options.site).resolve(), folder)
+        browser_tour(Path(options.site).resolve(), folder, options.plots)
 
 
 if __name__ == "__main__":

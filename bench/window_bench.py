@@ -33,7 +33,11 @@ takes per second of wall time (all its threads, from the present counter's proce
 against the uncapped game's.
 
 Writes rows for bench/report.py: {"rows": [{name, median, unit, anchor, runs}]}.
+With --plots DIR, the last round's tour on X11 and under Wine are plotted (--plot) in DIR as
+tour-x11.svg and tour-wine.svg.
+
 Usage: window_bench.py BUILD_DIR FRAME_BENCH_JSON OUT_JSON [--runs N] [--windows-game EXE]
+       [--plots DIR]
 """
 import argparse
 import contextlib
@@ -109,7 +113,8 @@ def run_counted(command, path, display, shim, extra_env=None, frames=None):
 
 
 def timedemo(game, display, launcher=(), extra_env=None, script=TOUR, options=()):
-    """One timed run of the tour: passes, seconds, rate, median, 99th percentile, worst."""
+    """One timed run of the tour: passes, seconds, rate, median, 99th percentile, worst.
+    `options` may ask for a plot (--plot OUT) as for any option of the game."""
     env = dict(os.environ, DISPLAY=display, **(extra_env or {}))
     result = subprocess.run([*launcher, game, "--timedemo", script, *options], env=env,
                             cwd=os.path.dirname(game),
@@ -188,17 +193,25 @@ def tour_rows(tours, name, anchor):
             row(f"{name}/p99_pass", [tour[4] for tour in tours], "ms", p99_anchor)]
 
 
-def tour_rounds(game, floor, display, runs, wine_exe):
-    """The floor, the tour on both Linux paths and, given wine_exe, under Wine, in turns."""
+def plot_option(plots, name, last):
+    """--plot for the last round's tour when plots are asked for: plots/tour-NAME.svg."""
+    return ("--plot", os.path.join(plots, f"tour-{name}.svg")) if plots and last else ()
+
+
+def tour_rounds(game, floor, display, runs, wine_exe, plots):
+    """The floor, the tour on both Linux paths and, given wine_exe, under Wine, in turns; the
+    last round's tours on X11 and under Wine plotted in the folder `plots`, if given."""
     floors, tours, surface_tours, wine_tours = [], [], [], []
     with contextlib.ExitStack() as stack:
         prefix = stack.enter_context(WinePrefix()) if wine_exe else None
-        for _ in range(runs):
+        for round_number in range(runs):
+            last = round_number == runs - 1
             floors.append(floor_fps(floor, display))
-            tours.append(timedemo(game, display))
+            tours.append(timedemo(game, display, options=plot_option(plots, "x11", last)))
             surface_tours.append(timedemo(game, display, extra_env={"QUORVEL_PRESENT": "surface"}))
             if prefix:
-                wine_tours.append(timedemo(wine_exe, display, [WINE], prefix.env))
+                wine_tours.append(timedemo(wine_exe, display, [WINE], prefix.env,
+                                           options=plot_option(plots, "wine", last)))
     rows = [row("window/shm_floor", floors, "fps", None)]
     rows += tour_rows(tours, "window/timedemo_tour", "window/shm_floor")
     rows.append(row("window/timedemo_tour/sdl_surface", [tour[2] for tour in surface_tours],
@@ -288,6 +301,7 @@ def main():
     parser.add_argument("out")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--windows-game")
+    parser.add_argument("--plots", metavar="DIR", help="plot the tours' pass times in DIR")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     game = built(build, "quorvel")
@@ -328,7 +342,8 @@ def main():
             if path == "shm":
                 rows += paced_rows(game, x.display, shim, game_runs, args.runs)
         wine_exe = os.path.abspath(args.windows_game) if args.windows_game else None
-        rows += tour_rounds(game, floor, x.display, args.runs, wine_exe)
+        plots = os.path.abspath(args.plots) if args.plots else None
+        rows += tour_rounds(game, floor, x.display, args.runs, wine_exe, plots)
         rows += scale_rounds(game, x.display, args.runs)
     with open(args.out, "w") as file:
         json.dump({"rows": rows}, file, indent=1)

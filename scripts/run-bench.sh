@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks of a build configured with QUORVEL_BENCH=ON and prints each measurement's
-# median with its ratio to its anchor from the same run. Results stay in BUILD_DIR/bench-results.
+# median with its ratio to its anchor from the same run. Results stay in BUILD_DIR/bench-results;
+# the plots of the tours' pass times go to docs/images/tour-*.svg, which docs/performance.md shows.
 # Usage: scripts/run-bench.sh BUILD_DIR [WINDOWS_BUILD_DIR]  (the second adds the Windows game
 # under Wine, when WINDOWS_BUILD_DIR/quorvel.exe is there and Wine is installed)
 set -euo pipefail
@@ -8,7 +9,7 @@ cd "$(dirname "$0")/.."
 build=${1:?usage: scripts/run-bench.sh BUILD_DIR [WINDOWS_BUILD_DIR]}
 windows=${2:-}
 results="$build/bench-results"
-mkdir -p "$results"
+mkdir -p "$results" docs/images
 
 # Medians of seven short repetitions, run in random order so that a burst of other work on the
 # machine falls on measurements and anchors alike: figures swing by tens of percent from run to
@@ -45,14 +46,14 @@ if [ -x "$build/bench/present_loop" ] && command -v Xvfb >/dev/null; then
     windows_game=(--windows-game "$windows/quorvel.exe")
   fi
   python3 bench/window_bench.py "$build" "$results/frame_bench.json" "$results/window.json" \
-    "${windows_game[@]}"
+    --plots docs/images "${windows_game[@]}"
   files+=("$results/window.json")
 else
   echo "run-bench: no SDL build or no Xvfb: the window benchmark is left out"
 fi
 if [ -x "$build/quorvel" ] && command -v sway >/dev/null; then
   echo "run-bench: the tour natively on Wayland and through Xwayland, in one headless sway"
-  python3 bench/wayland_bench.py "$build/quorvel" "$results/wayland.json"
+  python3 bench/wayland_bench.py "$build/quorvel" "$results/wayland.json" --plots docs/images
   files+=("$results/wayland.json")
 else
   echo "run-bench: no SDL build or no sway: the Wayland benchmark is left out"

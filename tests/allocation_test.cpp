@@ -20,6 +20,7 @@
 #include "game_fixture.h"
 #include "headless.h"
 #include "pad_events.h"
+#include "session.h"
 #include "subMain.h"
 #include "subPlayers.h"
 #include "window.h"
@@ -176,6 +177,21 @@ TEST_P(AllocationTest, SteadyStatePassesAllocateNothing) {
 
   EXPECT_NE(FPS, 0) << "the frame-rate text was never redrawn while counting";
   EXPECT_GT(Players[0].SpeedX, 0) << "the ball was not under way at the end";
+}
+
+// A timed demo's passes allocate nothing either, with their times written to a CSV file and
+// kept for a plot as they go.
+TEST_F(GameTest, ATimedDemosPassesWithItsCsvAndPlotAllocateNothing) {
+  const std::string folder = ::testing::TempDir();
+  session::PlayDemo(ScheduleScript({{.kind = ReplayCommand::Kind::Start},
+                                    {.kind = ReplayCommand::Kind::Frames, .count = 1LL << 40}}),
+                    "huge", {.csv = folder + "passes.csv", .plot = folder + "passes.svg"});
+  StartGame(800, 600);
+  headless::SetTickStep(5);
+  RunPasses(0, WarmUpPasses, false);
+
+  EXPECT_EQ(RunPasses(WarmUpPasses, WarmUpPasses + CountedPasses, true), 0);
+  ResetSession();
 }
 
 // A pad read every pump and plugged in and out over and over, with readings a broken driver

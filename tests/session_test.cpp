@@ -149,10 +149,12 @@ TEST_F(SessionTest, ATimedDemoRunsTheScriptsPassesToTheSameTrace) {
   const fs::path script = folder_ / "demo.txt";
   const fs::path trace = folder_ / "demo.trace";
   const fs::path csv = folder_ / "demo.csv";
+  const fs::path plot = folder_ / "demo.svg";
   std::ofstream(script) << "size 900 700\nmouse 600 10\nstart\nkey down 69\nframes 20\n"
                            "size 1200 800\nmouse 100 0\nframes 15\nkey up 69\nclock 5\n"
                            "frames 10\nkey down 70\n";
-  session::PlayDemo(ScheduleScript(ParseScriptFile(script.string())), "demo.txt", csv.string());
+  session::PlayDemo(ScheduleScript(ParseScriptFile(script.string())), "demo.txt",
+                    {.csv = csv.string(), .plot = plot.string()});
   TraceTo(trace);
   // The person at the screen: none of it reaches the game.
   headless::QueueKeyDown(68);
@@ -170,6 +172,11 @@ TEST_F(SessionTest, ATimedDemoRunsTheScriptsPassesToTheSameTrace) {
   ASSERT_EQ(times.size(), 46u);
   EXPECT_EQ(times[0], "pass,milliseconds\n");
   EXPECT_EQ(times[45].rfind("45,", 0), 0u);
+  const std::string plotted = ReadFile(plot);
+  EXPECT_NE(plotted.find("<title>Frame times: demo.txt, headless, 900 x 700, scale 1, Quorvel "),
+            std::string::npos)
+      << plotted;
+  EXPECT_NE(plotted.find(">45 passes in "), std::string::npos) << plotted;
 }
 
 TEST_F(SessionTest, EscapeEndsAHugeDemo) {

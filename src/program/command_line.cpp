@@ -50,6 +50,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv) {
   app.add_option("--csv", options.csv, "Write the time of every pass to OUT")
       ->type_name("OUT")
       ->needs(timedemo);
+  app.add_option("--plot", options.plot, "Write a plot of the pass times to OUT, an SVG picture")
+      ->type_name("OUT")
+      ->needs(timedemo);
   app.add_option("--max-fps", options.maxFps,
                  "Show at most N frames a second, sleeping between them (60: the pace the "
                  "game was made for)")

@@ -9,6 +9,7 @@ struct CommandLine {
   std::string trace;     // --trace FILE: the trace line of every pass written
   std::string timedemo;  // --timedemo FILE: a replay script played as fast as it runs
   std::string csv;       // --csv OUT: with --timedemo, one line of times per pass
+  std::string plot;      // --plot OUT: with --timedemo, the pass times plotted as SVG
   int maxFps = 0;        // --max-fps N: at most N frames a second; 0 for no cap
   int scale = 0;         // --scale N: each game pixel N x N screen pixels; 0 for auto
 };

@@ -21,7 +21,7 @@ namespace {
 void SetUpSession(const CommandLine& options) {
   if (!options.timedemo.empty()) {
     session::PlayDemo(ScheduleScript(ParseScriptFile(options.timedemo)), options.timedemo,
-                      options.csv);
+                      {.csv = options.csv, .plot = options.plot});
   }
   LimitFrameRate(options.maxFps);
   display_scale::Ask(options.scale);

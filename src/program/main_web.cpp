@@ -22,17 +22,24 @@ namespace {
 // The files the page offers when the game ends, in the module's own file system.
 constexpr const char* SessionFile = "/quorvel-session.txt";
 constexpr const char* TraceFile = "/quorvel-trace.txt";
+constexpr const char* PlotFile = "/quorvel-frame-times.svg";
+
+// A timed demo's plot of its pass times, offered with its summary.
+DemoFiles PlotOffered() {
+  OfferWhenEnded(PlotFile, "quorvel-frame-times.svg");
+  return {.plot = PlotFile};
+}
 
 void SetUpSession(const PageRequest& request) {
   if (!request.timedemo.empty()) {
     const std::string file = *ShippedDemoFile(request.timedemo);
-    session::PlayDemo(ScheduleScript(ParseScriptFile(file)), request.timedemo, {});
+    session::PlayDemo(ScheduleScript(ParseScriptFile(file)), request.timedemo, PlotOffered());
     RunUnpaced();
   }
   if (!request.demoFile.empty()) {
     std::istringstream text(PickedDemoText());
     try {
-      session::PlayDemo(ScheduleScript(ParseScript(text)), request.demoFile, {});
+      session::PlayDemo(ScheduleScript(ParseScript(text)), request.demoFile, PlotOffered());
     } catch (const ScriptError& error) {
       throw std::runtime_error("The demo file \"" + request.demoFile + "\": " + error.what());
     }

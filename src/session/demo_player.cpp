@@ -3,6 +3,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "backend_name.h"
+#include "frame_plot.h"
+#include "version.h"
 #include "window.h"
 
 namespace {
@@ -36,14 +39,19 @@ double Milliseconds(std::int64_t microseconds) {
 
 }  // namespace
 
-DemoPlayer::DemoPlayer(DemoSchedule schedule, std::string name, const std::string& csvPath)
+DemoPlayer::DemoPlayer(DemoSchedule schedule, std::string name, const DemoFiles& files)
     : schedule_(std::move(schedule)),
       name_(std::move(name)),
       width_(schedule_.startWidth),
       height_(schedule_.startHeight) {
-  if (!csvPath.empty()) {
-    csv_.emplace("the pass times", csvPath);
+  if (!files.csv.empty()) {
+    csv_.emplace("the pass times", files.csv);
     csv_->Write("pass,milliseconds\n");
+  }
+  // Opened now, so that a file that cannot be written is refused before the run.
+  if (!files.plot.empty()) {
+    plot_.emplace("the plot", files.plot);
+    columns_.emplace();
   }
 }
 
@@ -69,6 +77,9 @@ bool DemoPlayer::OnPass(std::int64_t pass) {
   if (pass > 1) {
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(now - lastPass_);
     times_.Add(took.count());
+    if (columns_) {
+      columns_->Add(took.count());
+    }
     if (csv_) {
       csv_->Print("%lld,%.3f\n", static_cast<long long>(pass - 1), Milliseconds(took.count()));
     }
@@ -94,4 +105,16 @@ void DemoPlayer::Finish(const std::string& ending) {
       Milliseconds(times_.QuantileMicroseconds(0.99)), Milliseconds(times_.WorstMicroseconds()),
       why.c_str(), static_cast<int>(DisplayScale()));
   OutputFile::StandardOutput().Flush();
+  if (plot_) {
+    plot_->Write(FramePlotSvg(*columns_, times_, PlotTitle()));
+    plot_.reset();
+  }
+}
+
+std::string DemoPlayer::PlotTitle() const {
+  // The script's file name without its folders, which say where a run was made, not what.
+  const std::string file = name_.substr(name_.find_last_of("/\\") + 1);
+  return file + ", " + std::string(BackendName()) + ", " + std::to_string(schedule_.startWidth) +
+         " x " + std::to_string(schedule_.startHeight) + ", scale " +
+         std::to_string(DisplayScale()) + ", Quorvel " + std::string(QuorvelVersion);
 }

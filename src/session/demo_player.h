@@ -10,14 +10,20 @@
 
 #include "demo_schedule.h"
 #include "event.h"
+#include "frame_columns.h"
 #include "frame_times.h"
 #include "output_file.h"
 
+// The files a timed demo writes besides its summary; an empty path asks for none.
+struct DemoFiles {
+  std::string csv;   // one line of time per pass
+  std::string plot;  // the SVG plot of the pass times, written at the end
+};
+
 class DemoPlayer {
  public:
-  // `csvPath` empty: no file of pass times. Throws std::runtime_error naming a file that
-  // cannot be written.
-  DemoPlayer(DemoSchedule schedule, std::string name, const std::string& csvPath);
+  // Throws std::runtime_error naming a file that cannot be written.
+  DemoPlayer(DemoSchedule schedule, std::string name, const DemoFiles& files);
 
   // The drawing area's size as the script gives it, whatever the screen.
   std::int32_t ClientWidth() const { return width_; }
@@ -31,16 +37,22 @@ class DemoPlayer {
   // the frame just composed is one more than the script runs, and is not to be shown.
   bool OnPass(std::int64_t pass);
 
-  // Prints the summary of the passes completed, once; `ending` says why the run ends early,
-  // empty when the script ran to its end.
+  // Prints the summary of the passes completed, once, and writes the plot; `ending` says why
+  // the run ends early, empty when the script ran to its end.
   void Finish(const std::string& ending);
 
  private:
   using Clock = std::chrono::steady_clock;
 
+  // The demo's file name, the backend, the drawing area's size at the start, the scale and the
+  // version.
+  std::string PlotTitle() const;
+
   DemoSchedule schedule_;
   std::string name_;
   std::optional<OutputFile> csv_;
+  std::optional<OutputFile> plot_;
+  std::optional<FrameColumns> columns_;  // with a plot only
   std::size_t nextEvent_ = 0;
   std::int32_t width_;
   std::int32_t height_;

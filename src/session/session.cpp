@@ -96,8 +96,8 @@ void Record(const std::string& path) {
   SetHooks();
 }
 
-void PlayDemo(DemoSchedule schedule, const std::string& name, const std::string& csvPath) {
-  State().demo = std::make_unique<DemoPlayer>(std::move(schedule), name, csvPath);
+void PlayDemo(DemoSchedule schedule, const std::string& name, const DemoFiles& files) {
+  State().demo = std::make_unique<DemoPlayer>(std::move(schedule), name, files);
   ShowScriptedSize(*State().demo);
   SetHooks();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "demo_player.h"
 #include "demo_schedule.h"
 
 namespace session {
@@ -17,9 +18,9 @@ void Record(const std::string& path);
 
 // Plays `schedule` instead of the person at the screen, whose Escape or close request still
 // ends it, and prints a summary of the pass times when it ends. `name` names the run in the
-// summary; `csvPath`, when not empty, receives one line per pass. Throws std::runtime_error
-// naming a file that cannot be written.
-void PlayDemo(DemoSchedule schedule, const std::string& name, const std::string& csvPath);
+// summary; `files` asks for a file of the pass times and a plot of them. Throws
+// std::runtime_error naming a file that cannot be written.
+void PlayDemo(DemoSchedule schedule, const std::string& name, const DemoFiles& files);
 
 // Called with the pass's number (from 1) in every pass of the main loop, once its frame is
 // composed and before it is shown: the player has moved, and no handler has run since.

@@ -15,7 +15,9 @@ quorvel-replay.js (run with NODE). The checks, each reported on its own line:
     and the viewport shrinks, is recorded with the key-up that the blur gave and the new size,
     and the native replay of the recording gives the page's own trace, pass for pass
   7 ?timedemo=tour plays the shipped demo to its end, shows its summary on the page and in
-    the console, and its trace is quorvel-replay's of demos/tour.txt, pass for pass
+    the console, and its trace is quorvel-replay's of demos/tour.txt, pass for pass; the plot
+    of its pass times is shown under the summary, with a size, and the page's download of it
+    holds the same SVG
   7b a demo file the page does not ship, picked with the page's file control after Escape,
     plays likewise to quorvel-replay's trace of it
   8 a missing picture shows the page's message naming it, and the game does not start
@@ -38,6 +40,7 @@ expected shows. The browser is ended by its id when the test ends, however it en
 
 import argparse
 import json
+import os
 import re
 import shutil
 import subprocess
@@ -51,6 +54,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from chromium import (WAIT_SECONDS, Browser, BrowserError, Frame, Site,  # noqa: E402
                       wait_for)
 from demo_test import SUMMARY, bmp_rgb, check_replay_of_session, without_fps  # noqa: E402
+from plot_test import plot_columns  # noqa: E402
 from window_test import (STILL_SECONDS, STRIP_ROWS, CheckFailed, backdrop_shifts,  # noqa: E402
                          check, check_crosshair_at, font_glyphs, read_text, wait_until_still,
                          white_pixels_near)
@@ -58,6 +62,7 @@ from window_test import (STILL_SECONDS, STRIP_ROWS, CheckFailed, backdrop_shifts
 WIDTH, HEIGHT = 1280, 1024  # the viewport, as window_test.py's screen
 SMALLER = (1000, 700)
 FPS_BOX = (96, 16)  # the frame-rate text's corner, left out of comparisons
+PLOT = "quorvel-frame-times.svg"  # the timed demo's plot, as the page offers it
 
 KEYS = {"E": ("KeyE", "e", 69), "S": ("KeyS", "s", 83), "Escape": ("Escape", "Escape", 27),
         "Up": ("ArrowUp", "ArrowUp", 38)}
@@ -240,9 +245,30 @@ def check_record_and_replay(browser, site, tool, node, folder):
     return len(traced)
 
 
+def check_plot(page, folder):
+    """The timed demo's plot is shown under its summary, with a size, and the page's download of
+    it, saved by the browser, is the SVG the game wrote, with the points shown."""
+    shown = page.evaluate(
+        "(() => { const svg = document.querySelector('#message-plot svg');"
+        " if (!svg) return null; const box = svg.getBoundingClientRect();"
+        " return [box.width, box.height, new XMLSerializer().serializeToString(svg)]; })()")
+    check(shown is not None and shown[0] > 0 and shown[1] > 0,
+          f"no plot with a size under the summary: {shown and shown[:2]}")
+    written = page.evaluate(f"quorvelPage.files['{PLOT}']")
+    downloads = Path(tempfile.mkdtemp(prefix="downloads-", dir=folder))
+    page.send("Page.setDownloadBehavior", behavior="allow", downloadPath=str(downloads))
+    page.evaluate(f"document.querySelector('#message-files a[download=\"{PLOT}\"]').click()")
+    saved = downloads / PLOT
+    check(wait_for(lambda: saved.exists() and saved.read_text() == written),
+          f"the page's download of the plot is not the SVG the game wrote: {os.listdir(downloads)}")
+    check(plot_columns(shown[2]) == plot_columns(written), "the plot shown is not the one offered")
+
+
 def check_demo_played(page, name, script, tool, node, folder):
     """The page has played `script` as a timed demo labelled `name`, with ?trace: its summary
-    is on the page and in the console, and its trace is quorvel-replay's."""
+    is on the page and in the console, its trace is quorvel-replay's, and its plot is shown and
+    offered."""
+    check_plot(page, folder)
     summary = page.evaluate("quorvelPage.summary")
     message = page.evaluate("document.getElementById('message-text').textContent")
     logged = [text for kind, text in page.console if text.startswith("timedemo ")]

@@ -106,6 +106,7 @@ CASES = [
     ("quorvel-replay's standard output", replay_output, STANDARD_OUTPUT_WAYS, True),
     ("quorvel-replay's shot", replay_output, FILE_WAYS, False),
     ("quorvel --csv", game_output("--csv"), FILE_WAYS, False),
+    ("quorvel --plot", game_output("--plot"), FILE_WAYS, False),
     ("quorvel --trace", game_output("--trace"), FILE_WAYS, False),
     ("quorvel --timedemo's summary", game_output(None), STANDARD_OUTPUT_WAYS, True),
     ("quorvel --record", recording, FILE_WAYS, False),

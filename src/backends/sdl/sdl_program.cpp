@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "backend.h"
+#include "backend_name.h"
 #include "output_file.h"
 #include "platform.h"
 #include "sdl_fatal_message.h"
@@ -70,6 +71,7 @@ int RunProgram() {
   if (IsStandInDriver() && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     ReportFatalError("No display to open the window on (is DISPLAY or WAYLAND_DISPLAY set?)");
   }
+  NameBackend(std::string("SDL ") + SDL_GetCurrentVideoDriver());
   StartPads();
   Form_Load();
   TearDown();

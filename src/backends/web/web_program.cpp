@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "backend_name.h"
 #include "output_file.h"
 #include "platform.h"
 #include "session.h"
@@ -102,6 +103,7 @@ int RunProgram() {
     if (run.startUp == nullptr || run.mainLoopPass == nullptr) {
       ReportFatalError("The page's program gave the backend no game to run.");
     }
+    NameBackend("web");
     ListenToThePage();
     run.startUp();
   } catch (const Ended&) {

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "backend.h"
+#include "backend_name.h"
 #include "output_file.h"
 #include "platform.h"
 #include "win32_api.h"
 
 int RunProgram() {
+  NameBackend("Win32");
   Form_Load();
   win32::CloseWindow();
   return CloseOutputFiles();

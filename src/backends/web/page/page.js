@@ -8,6 +8,7 @@ const quorvelPage = {
   state: "starting", // then "running", "ended" or "failed"
   message: "",
   summary: "", // the timed demo's summary line
+  plotShown: false, // the timed demo's plot is under its summary
   files: {}, // name -> text of each file offered
   fileFailures: [], // why a file the game wrote could not be offered
   touched: false, // the page has seen a touch
@@ -18,6 +19,7 @@ const quorvelPage = {
   const box = document.getElementById("message");
   const text = document.getElementById("message-text");
   const files = document.getElementById("message-files");
+  const plot = document.getElementById("message-plot");
   const again = document.getElementById("again");
   const pick = document.getElementById("pick-label");
   const stick = document.getElementById("stick");
@@ -52,6 +54,21 @@ const quorvelPage = {
     quorvelPage.state = "failed";
     quorvelPage.message = message;
     show(message, canStartAgain);
+  }
+
+  // The timed demo's plot, the game's own SVG, shown under the summary as part of the page (an
+  // image from a blob would be refused by the page's policy, which allows images from the site
+  // alone). The SVG carries no script and no style sheet, only presentation attributes.
+  function showPlot(contents) {
+    const parsed = new DOMParser().parseFromString(contents, "image/svg+xml");
+    const svg = parsed.documentElement;
+    if (svg.nodeName !== "svg" || parsed.getElementsByTagName("parsererror").length > 0) {
+      console.error("the plot of the pass times is not an SVG picture");
+      return;
+    }
+    plot.replaceChildren(document.importNode(svg, true));
+    plot.hidden = false;
+    quorvelPage.plotShown = true;
   }
 
   // A normal game: no demo asked for by the address, and no demo file kept, so that a file
@@ -170,9 +187,11 @@ const quorvelPage = {
       fail(message, true);
     },
     quorvelOfferFile: function (name, contents) {
+      const picture = name.endsWith(".svg");
       const link = document.createElement("a");
       try {
-        link.href = URL.createObjectURL(new Blob([contents], { type: "text/plain" }));
+        link.href = URL.createObjectURL(
+          new Blob([contents], { type: picture ? "image/svg+xml" : "text/plain" }));
       } catch (error) {
         window.Module.quorvelShowFileFailure("cannot offer " + name + ": " + error);
         return;
@@ -181,6 +200,9 @@ const quorvelPage = {
       link.download = name;
       link.textContent = "Download " + name;
       files.appendChild(link);
+      if (picture) {
+        showPlot(contents);
+      }
     },
     // A file the game was to offer that the browser could not keep: said where its link
     // would be, and in the console.

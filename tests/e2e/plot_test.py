@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""A timed demo's --plot: an SVG picture whose points are the --csv file's passes.
+
+Usage: plot_test.py QUORVEL_EXECUTABLE
+
+The game plays a short demo on SDL's dummy driver (no display needed) with --csv and --plot.
+The checks, each reported on its own line:
+  1 the plot parses as XML, an SVG picture whose title names the demo's file, the backend, the
+    drawing area's size, the scale and the version
+  2 each column of the plot holds exactly the fastest and the slowest pass of the CSV that
+    began in the time it spans
+  3 --plot without --timedemo is refused with a hint and status 2
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+SVG = "{http://www.w3.org/2000/svg}"
+DEMO = "size 320 240\nstart\nkey down 69\nframes 200\nmouse 10 10\nframes 200\n"
+ENVIRONMENT = dict(os.environ, SDL_VIDEODRIVER="dummy")
+
+
+def microseconds(milliseconds):
+    """A time written with three decimals, as the CSV and the plot write them, exactly."""
+    whole, _, fraction = milliseconds.partition(".")
+    return int(whole) * 1000 + int(fraction.ljust(3, "0"))
+
+
+def plot_columns(svg_text):
+    """The plot's title and its columns: {column: {the times of its points}}, in microseconds."""
+    root = ElementTree.fromstring(svg_text)
+    assert root.tag == SVG + "svg", root.tag
+    passes = root.find(f".//{SVG}polyline[@id='passes']")
+    columns = {}
+    for point in passes.get("points").split():
+        x, y = point.split(",")
+        columns.setdefault(int(x), set()).add(microseconds(y))
+    return root.findtext(SVG + "title"), int(passes.get("data-column-microseconds")), columns
+
+
+def csv_columns(csv_text, column_microseconds):
+    """The fastest and the slowest pass begun in each column, from the CSV."""
+    columns = {}
+    start = 0
+    for line in csv_text.splitlines()[1:]:
+        time = microseconds(line.split(",")[1])
+        column = columns.setdefault(start // column_microseconds, [time, time])
+        column[0], column[1] = min(column[0], time), max(column[1], time)
+        start += time
+    return {index: set(times) for index, times in columns.items()}
+
+
+def main():
+    game = Path(sys.argv[1]).resolve()
+    version = subprocess.run([game, "--version"], capture_output=True, text=True).stdout.strip()
+    failures = 0
+
+    def check(ok, what, detail=""):
+        nonlocal failures
+        print(f"{'ok' if ok else 'FAILED'}: {what}{': ' + detail if detail and not ok else ''}")
+        failures += not ok
+
+    with tempfile.TemporaryDirectory(prefix="quorvel_plot_") as folder_name:
+        folder = Path(folder_name)
+        demo, csv, plot = folder / "demo.txt", folder / "demo.csv", folder / "demo.svg"
+        demo.write_text(DEMO)
+        result = subprocess.run([game, "--timedemo", demo, "--csv", csv, "--plot", plot],
+                                capture_output=True, text=True, env=ENVIRONMENT, timeout=120)
+        check(result.returncode == 0, "the timed demo ends with status 0", result.stderr)
+        title, width, columns = plot_columns(plot.read_text())
+        wanted = f"{demo.name}, SDL dummy, 320 x 240, scale 1, Quorvel {version}"
+        check(title == f"Frame times: {wanted}", "1 the plot is an SVG picture named for its run",
+              f"{title!r} is not {wanted!r}")
+        expected = csv_columns(csv.read_text(), width)
+        check(columns == expected and len(columns) > 100,
+              "2 each column holds the fastest and the slowest pass of the CSV begun in it",
+              f"{len(columns)} columns against {len(expected)}")
+        refused = subprocess.run([game, "--plot", plot], capture_output=True, text=True,
+                                 env=ENVIRONMENT, timeout=60)
+        check(refused.returncode == 2 and "--timedemo" in refused.stderr,
+              "3 --plot without --timedemo is refused with a hint and status 2",
+              f"status {refused.returncode}, {refused.stderr.strip()}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
