@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Runs the game with --vsync in a private X server whose Present extension ticks at a rate
+no fixed cap would guess, and checks that the display, not a clock, sets its pace.
+
+Usage: vsync_test.py QUORVEL_EXECUTABLE
+
+The checks, each reported on its own line:
+  1 at 37 ticks a second (Xvfb -fakescreenfps 37) --vsync draws 37 passes a second, within
+    5 %, on a small share of a core (under a quarter)
+  2 without options the game is uncapped as ever: more than three passes a tick
+  3 with --max-fps too, the lower rate sets the pace: --max-fps 20 gives 20 a second,
+    --max-fps 100 the display's 37
+  4 at 5 ticks a second, E pressed while the game waits for the display reaches it at the next
+    pass: the recording has the key in pass N and the trace the ball rolling from pass N + 1
+
+Passes are counted from the game's --trace, written into a FIFO (pacing.py); the share of a
+core is the game's CPU time from /proc over the wall time measured.
+
+Every process the test starts is ended by its id when the test ends, however it ends.
+"""
+
+import argparse
+import os
+import signal
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import window_test as x11  # noqa: E402
+from pacing import PassCounter, measure  # noqa: E402
+from window_test import WAIT_SECONDS, CheckFailed, check, exit_status_within, run  # noqa: E402
+
+TICKS = 37  # the X server's vertical blanks a second
+SLOW_TICKS = 5  # for the key pressed during a wait
+RATE_TOLERANCE = 0.05
+SMALL_SHARE = 0.25  # of one core
+WARM_UP_SECONDS = 1  # after the window shows, before measuring
+MEASURE_SECONDS = 10  # long enough for several of the trace's buffers at 20 passes a second
+E_KEY = 69
+
+failures = []
+
+
+def passed(number, what):
+    print(f"ok {number} - {what}", flush=True)
+
+
+def attempt(check_function, *arguments):
+    try:
+        check_function(*arguments)
+    except CheckFailed as failure:
+        failures.append(str(failure))
+        print(f"FAIL - {failure}", flush=True)
+
+
+def run_paced(executable, folder, name, *arguments):
+    """(passes a second, share of a core) of the game run with these arguments, measured once
+    it plays; the game is then ended with Escape."""
+    counter = PassCounter(folder / f"{name}.trace")
+    game = x11.start_game(executable, "--trace", counter.path, *arguments)
+    what = " ".join(arguments) or "no options"
+    check(x11.wait_for(x11.game_window), f"{what}: no window within {WAIT_SECONDS} seconds")
+    time.sleep(WARM_UP_SECONDS)
+    rate, share = measure(game, counter, MEASURE_SECONDS)
+    run("xdotool", "key", "Escape")
+    status = exit_status_within(game, WAIT_SECONDS)
+    check(status == 0, f"{what}: Escape ended the game with status {status}")
+    check(rate is not None, f"{what}: the trace came in fewer than two pieces")
+    return rate, share
+
+
+def near(rate, expected):
+    return abs(rate - expected) <= expected * RATE_TOLERANCE
+
+
+def check_display_pace(executable, folder):
+    rate, share = run_paced(executable, folder, "vsync", "--vsync")
+    check(near(rate, TICKS), f"--vsync: {rate:.1f} passes a second at {TICKS} ticks a second")
+    check(share < SMALL_SHARE, f"--vsync: {share:.0%} of a core")
+    passed(1, f"--vsync: {rate:.1f} passes a second at {TICKS} ticks, {share:.1%} of a core")
+
+
+def check_default_uncapped(executable, folder):
+    rate, share = run_paced(executable, folder, "uncapped")
+    check(rate > 3 * TICKS, f"no options: only {rate:.1f} passes a second")
+    passed(2, f"no options: {rate:.0f} passes a second, {share:.0%} of a core")
+
+
+def check_lower_rate(executable, folder):
+    for cap, expected in ((20, 20), (100, TICKS)):
+        rate, _ = run_paced(executable, folder, f"cap{cap}", "--vsync", "--max-fps", str(cap))
+        check(near(rate, expected),
+              f"--vsync --max-fps {cap}: {rate:.1f} passes a second, not {expected}")
+        passed(3, f"--vsync --max-fps {cap}: {rate:.1f} passes a second")
+
+
+def pass_of_key(recording):
+    """The pass in which the recording has E pressed: the one after the frames before it."""
+    frames = 0
+    started = False
+    for line in recording.splitlines():
+        words = line.split()
+        if words == ["start"]:
+            started = True
+        elif started and words[:1] == ["frames"]:
+            frames += int(words[1])
+        elif started and words == ["key", "down", str(E_KEY)]:
+            return frames + 1
+    return None
+
+
+def first_rolling_pass(trace):
+    """The first pass whose trace line has the ball moving."""
+    for line in trace.splitlines():
+        words = line.split()
+        if float(words[4]) != 0 or float(words[5]) != 0:
+            return int(words[1])
+    return None
+
+
+def check_key_during_wait(executable, folder):
+    recording = folder / "keys.txt"
+    trace = folder / "keys.trace"
+    game = x11.start_game(executable, "--vsync", "--record", str(recording), "--trace",
+                          str(trace))
+    check(x11.wait_for(x11.game_window), f"no window within {WAIT_SECONDS} seconds")
+    time.sleep(WARM_UP_SECONDS)
+    # The game spends nearly all of each 200 ms pass waiting for the display.
+    run("xdotool", "keydown", "e")
+    time.sleep(4 / SLOW_TICKS)
+    run("xdotool", "keyup", "e")
+    run("xdotool", "key", "Escape")
+    status = exit_status_within(game, WAIT_SECONDS)
+    check(status == 0, f"Escape ended the game with status {status}")
+    pressed = pass_of_key(recording.read_text())
+    rolling = first_rolling_pass(trace.read_text())
+    check(pressed is not None, "the recording has no E pressed")
+    check(rolling == pressed + 1,
+          f"E pressed in pass {pressed}, the ball rolling from pass {rolling}")
+    passed(4, f"E pressed in pass {pressed} at {SLOW_TICKS} ticks a second, the ball rolling "
+              f"from pass {rolling}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("executable", type=Path)
+    executable = parser.parse_args().executable.resolve()
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, x11.end_on_signal)
+    try:
+        x11.install_missing_tools()
+        os.environ["SDL_VIDEODRIVER"] = "x11"
+        with tempfile.TemporaryDirectory(prefix="quorvel-vsync-") as name:
+            folder = Path(name)
+            os.environ["DISPLAY"] = x11.start_x_server("-fakescreenfps", str(TICKS))
+            attempt(check_display_pace, executable, folder)
+            attempt(check_default_uncapped, executable, folder)
+            attempt(check_lower_rate, executable, folder)
+            os.environ["DISPLAY"] = x11.start_x_server("-fakescreenfps", str(SLOW_TICKS))
+            attempt(check_key_during_wait, executable, folder)
+    except CheckFailed as failure:
+        failures.append(str(failure))
+        print(f"FAIL - {failure}", flush=True)
+    finally:
+        x11.end_started_processes()
+    if failures:
+        print(f"{len(failures)} check(s) failed", flush=True)
+        return 1
+    print("all checks passed", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
