@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Runs the game natively on Wayland, in a headless sway whose output runs at 144 Hz and then
+60 Hz, and checks that with --vsync the surface's frame callbacks set its pace: one pass for
+every frame the compositor shows.
+
+Usage: wayland_vsync_test.py QUORVEL SHOWN_FRAMES
+
+The checks, at each rate, each reported on its own line:
+  1 without options the game is uncapped as ever: more passes than the output shows frames;
+    the gaps between the frames it shows give the output's tick (sway's headless timer counts
+    whole milliseconds and restarts after each frame, so 144 Hz ticks about every 6.9 ms)
+  2 --vsync: passes a second within 5 % of frames shown a second, at least 90 % of the gaps
+    between shown frames one tick (under 1.5 ticks), on under 40 % of a core, and no pass
+    found every buffer held (QUORVEL_DEBUG_PRESENT=1)
+  3 moved to another workspace, where it gets no frame callbacks, the game plays on at no
+    fewer than a fifth of the output's rate (the wait gives up after two refreshes)
+
+Frames shown come from tools/shown_frames (SHOWN_FRAMES, on wlroots' screencopy protocol),
+passes from the game's --trace written into a FIFO (pacing.py), the share of a core from /proc.
+
+Every process the test starts is ended by its id when the test ends, however it ends.
+"""
+
+import argparse
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import window_test as x11  # noqa: E402
+from pacing import PassCounter, measure  # noqa: E402
+from sway import Sway, SwayError, missing_tools  # noqa: E402
+from window_test import CheckFailed, check, exit_status_within  # noqa: E402
+
+SIZE = (1280, 1024)
+RATES = (144, 60)
+RATE_TOLERANCE = 0.05
+ONE_TICK_SHARE = 0.9
+SMALL_SHARE = 0.4  # of one core; uncapped, the game takes two thirds of one or more
+WARM_UP_SECONDS = 2
+MEASURE_SECONDS = 6
+NO_SKIPS = " 0 skipped with every buffer held"
+
+failures = []
+
+
+class ShownFrames:
+    """tools/shown_frames on the compositor: the times of the frames it shows, in seconds."""
+
+    def __init__(self, program, environment):
+        self.times = []
+        self.process = x11.start([str(program)], env=environment, stdout=subprocess.PIPE,
+                                 text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.times.append(int(line.split()[1]) / 1e9)
+
+    def between(self, start, end):
+        """(frames a second, gaps between them) shown from start to end (monotonic seconds)."""
+        shown = sorted({moment for moment in self.times if start <= moment <= end})
+        gaps = [later - earlier for earlier, later in zip(shown, shown[1:])]
+        return len(shown) / (end - start), gaps
+
+
+def passed(rate, number, what):
+    print(f"ok {number} - {rate} Hz: {what}", flush=True)
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
+def run_game(program, environment, folder, name, arguments, watch, hide=None):
+    """(passes a second, share of a core, frames shown a second, gaps, standard error) of the
+    game run with these arguments for a measured stretch, then ended."""
+    counter = PassCounter(folder / f"{name}.trace")
+    game = x11.start([str(program), "--trace", counter.path, *arguments], cwd=program.parent,
+                     env=environment, stderr=subprocess.PIPE, text=True)
+    time.sleep(WARM_UP_SECONDS)
+    if hide:
+        hide()
+    start = time.monotonic()
+    rate, share = measure(game, counter, MEASURE_SECONDS)
+    shown, gaps = watch.between(start, time.monotonic())
+    game.terminate()  # SDL turns it into a quit, which the game ends on
+    status = exit_status_within(game, 10)
+    told = game.stderr.read()
+    check(status == 0, f"{name}: the game ended with status {status}: {told}")
+    check(rate is not None, f"{name}: the trace came in fewer than two pieces")
+    return rate, share, shown, gaps, told
+
+
+def check_rate(rate, options, folder):
+    with Sway(SIZE, refresh=rate) as sway:
+        environment = dict(sway.client_environment(), SDL_VIDEODRIVER="wayland",
+                           QUORVEL_DEBUG_PRESENT="1")
+        watch = ShownFrames(options.shown_frames, environment)
+
+        passes, _, shown, gaps, _ = run_game(options.quorvel, environment, folder,
+                                             f"uncapped{rate}", [], watch)
+        check(gaps, "uncapped: the compositor showed no frames")
+        tick = median(gaps)
+        check(passes > shown, f"uncapped: {passes:.0f} passes a second, {shown:.0f} shown")
+        passed(rate, 1, f"uncapped: {passes:.0f} passes a second, {shown:.0f} frames shown, "
+                        f"one tick {tick * 1000:.2f} ms")
+
+        passes, share, shown, gaps, told = run_game(options.quorvel, environment, folder,
+                                                    f"vsync{rate}", ["--vsync"], watch)
+        one_tick = sum(gap < 1.5 * tick for gap in gaps) / max(len(gaps), 1)
+        what = (f"--vsync: {passes:.1f} passes a second, {shown:.1f} frames shown, "
+                f"{one_tick:.1%} of gaps one tick, {share:.1%} of a core")
+        check(abs(passes - shown) <= shown * RATE_TOLERANCE, what)
+        check(one_tick >= ONE_TICK_SHARE, what)
+        check(share < SMALL_SHARE, what)
+        check(NO_SKIPS in told, f"--vsync: a pass found every buffer held: {told.strip()}")
+        passed(rate, 2, what)
+
+        def hide():
+            sway.command("move", "container", "to", "workspace", "2")
+        passes, _, _, _, _ = run_game(options.quorvel, environment, folder, f"hidden{rate}",
+                                      ["--vsync"], watch, hide)
+        check(passes >= rate / 5, f"--vsync, hidden: {passes:.1f} passes a second")
+        passed(rate, 3, f"--vsync, on another workspace: {passes:.1f} passes a second")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("quorvel", type=Path)
+    parser.add_argument("shown_frames", type=Path)
+    options = parser.parse_args()
+    options.quorvel = options.quorvel.resolve()
+    options.shown_frames = options.shown_frames.resolve()
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, x11.end_on_signal)
+    missing = missing_tools()
+    if missing:
+        print(f"FAIL - not installed: {' '.join(missing)} (scripts/install-deps.sh test)")
+        return 1
+    folder = Path(tempfile.mkdtemp(prefix="quorvel-wayland-vsync-"))
+    try:
+        for rate in RATES:
+            try:
+                check_rate(rate, options, folder)
+            except (CheckFailed, SwayError) as failure:
+                failures.append(str(failure))
+                print(f"FAIL - {rate} Hz: {failure}", flush=True)
+    finally:
+        x11.end_started_processes()
+        shutil.rmtree(folder, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} check(s) failed", flush=True)
+        return 1
+    print("all checks passed", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
