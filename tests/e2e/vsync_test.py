@@ -12,6 +12,8 @@ The checks, each reported on its own line:
     --max-fps 100 the display's 37
   4 at 5 ticks a second, E pressed while the game waits for the display reaches it at the next
     pass: the recording has the key in pass N and the trace the ball rolling from pass N + 1
+  5 through SDL's window surface (QUORVEL_PRESENT=surface), which cannot see the blanks, the
+    display mode's rate paces it: Xvfb reports none, so the assumed 60 a second
 
 Passes are counted from the game's --trace, written into a FIFO (pacing.py); the share of a
 core is the game's CPU time from /proc over the wall time measured.
@@ -34,6 +36,7 @@ from window_test import WAIT_SECONDS, CheckFailed, check, exit_status_within, ru
 
 TICKS = 37  # the X server's vertical blanks a second
 SLOW_TICKS = 5  # for the key pressed during a wait
+ASSUMED_RATE = 60  # where the display reports no refresh rate
 RATE_TOLERANCE = 0.05
 SMALL_SHARE = 0.25  # of one core
 WARM_UP_SECONDS = 1  # after the window shows, before measuring
@@ -55,11 +58,11 @@ def attempt(check_function, *arguments):
         print(f"FAIL - {failure}", flush=True)
 
 
-def run_paced(executable, folder, name, *arguments):
-    """(passes a second, share of a core) of the game run with these arguments, measured once
-    it plays; the game is then ended with Escape."""
+def run_paced(executable, folder, name, *arguments, **variables):
+    """(passes a second, share of a core) of the game run with these arguments and
+    environment variables, measured once it plays; the game is then ended with Escape."""
     counter = PassCounter(folder / f"{name}.trace")
-    game = x11.start_game(executable, "--trace", counter.path, *arguments)
+    game = x11.start_game(executable, "--trace", counter.path, *arguments, **variables)
     what = " ".join(arguments) or "no options"
     check(x11.wait_for(x11.game_window), f"{what}: no window within {WAIT_SECONDS} seconds")
     time.sleep(WARM_UP_SECONDS)
@@ -94,6 +97,13 @@ def check_lower_rate(executable, folder):
         check(near(rate, expected),
               f"--vsync --max-fps {cap}: {rate:.1f} passes a second, not {expected}")
         passed(3, f"--vsync --max-fps {cap}: {rate:.1f} passes a second")
+
+
+def check_surface_fallback(executable, folder):
+    rate, share = run_paced(executable, folder, "surface", "--vsync", QUORVEL_PRESENT="surface")
+    check(near(rate, ASSUMED_RATE),
+          f"--vsync through SDL's surface: {rate:.1f} passes a second, not {ASSUMED_RATE}")
+    passed(5, f"--vsync through SDL's surface: {rate:.1f} passes a second, {share:.1%} of a core")
 
 
 def pass_of_key(recording):
@@ -159,6 +169,7 @@ def main():
             attempt(check_display_pace, executable, folder)
             attempt(check_default_uncapped, executable, folder)
             attempt(check_lower_rate, executable, folder)
+            attempt(check_surface_fallback, executable, folder)
             os.environ["DISPLAY"] = x11.start_x_server("-fakescreenfps", str(SLOW_TICKS))
             attempt(check_key_during_wait, executable, folder)
     except CheckFailed as failure:
