@@ -32,7 +32,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import window_test as x11  # noqa: E402
 from pacing import PassCounter, measure  # noqa: E402
-from window_test import WAIT_SECONDS, CheckFailed, check, exit_status_within, run  # noqa: E402
+from window_test import (WAIT_SECONDS, CheckFailed, attempt, check, exit_status_within,  # noqa: E402
+                         passed, run)
 
 TICKS = 37  # the X server's vertical blanks a second
 SLOW_TICKS = 5  # for the key pressed during a wait
@@ -42,20 +43,6 @@ SMALL_SHARE = 0.25  # of one core
 WARM_UP_SECONDS = 1  # after the window shows, before measuring
 MEASURE_SECONDS = 10  # long enough for several of the trace's buffers at 20 passes a second
 E_KEY = 69
-
-failures = []
-
-
-def passed(number, what):
-    print(f"ok {number} - {what}", flush=True)
-
-
-def attempt(check_function, *arguments):
-    try:
-        check_function(*arguments)
-    except CheckFailed as failure:
-        failures.append(str(failure))
-        print(f"FAIL - {failure}", flush=True)
 
 
 def run_paced(executable, folder, name, *arguments, **variables):
@@ -173,15 +160,11 @@ def main():
             os.environ["DISPLAY"] = x11.start_x_server("-fakescreenfps", str(SLOW_TICKS))
             attempt(check_key_during_wait, executable, folder)
     except CheckFailed as failure:
-        failures.append(str(failure))
+        x11.failures.append(str(failure))
         print(f"FAIL - {failure}", flush=True)
     finally:
         x11.end_started_processes()
-    if failures:
-        print(f"{len(failures)} check(s) failed", flush=True)
-        return 1
-    print("all checks passed", flush=True)
-    return 0
+    return 1 if x11.failures else 0
 
 
 if __name__ == "__main__":

@@ -46,7 +46,6 @@ WARM_UP_SECONDS = 2
 MEASURE_SECONDS = 6
 NO_SKIPS = " 0 skipped with every buffer held"
 
-failures = []
 
 
 class ShownFrames:
@@ -150,16 +149,12 @@ def main():
             try:
                 check_rate(rate, options, folder)
             except (CheckFailed, SwayError) as failure:
-                failures.append(str(failure))
+                x11.failures.append(str(failure))
                 print(f"FAIL - {rate} Hz: {failure}", flush=True)
     finally:
         x11.end_started_processes()
         shutil.rmtree(folder, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} check(s) failed", flush=True)
-        return 1
-    print("all checks passed", flush=True)
-    return 0
+    return 1 if x11.failures else 0
 
 
 if __name__ == "__main__":
