@@ -6,7 +6,8 @@ Usage: vsync_test.py QUORVEL_EXECUTABLE
 
 The checks, each reported on its own line:
   1 at 37 ticks a second (Xvfb -fakescreenfps 37) --vsync draws 37 passes a second, within
-    5 %, on a small share of a core (under a quarter)
+    10 % (Xvfb's own ticks come late on a busy machine), on a small share of a core (under a
+    quarter)
   2 without options the game is uncapped as ever: more than three passes a tick
   3 with --max-fps too, the lower rate sets the pace: --max-fps 20 gives 20 a second,
     --max-fps 100 the display's 37
@@ -38,7 +39,9 @@ from window_test import (WAIT_SECONDS, CheckFailed, attempt, check, exit_status_
 TICKS = 37  # the X server's vertical blanks a second
 SLOW_TICKS = 5  # for the key pressed during a wait
 ASSUMED_RATE = 60  # where the display reports no refresh rate
-RATE_TOLERANCE = 0.05
+# Xvfb's clock sets a timer for each tick, so a busy machine makes its ticks late and fewer:
+# 35.2 a second for 37 at a load of 6 on 2 cores.
+RATE_TOLERANCE = 0.1
 SMALL_SHARE = 0.25  # of one core
 WARM_UP_SECONDS = 1  # after the window shows, before measuring
 MEASURE_SECONDS = 10  # long enough for several of the trace's buffers at 20 passes a second

@@ -8,12 +8,12 @@ Usage: wayland_vsync_test.py QUORVEL SHOWN_FRAMES
 The checks, at each rate, each reported on its own line:
   1 without options the game is uncapped as ever: more passes than the output shows frames;
     the gaps between the frames it shows give the output's tick (sway's headless timer counts
-    whole milliseconds and restarts after each frame, so 144 Hz ticks about every 6.9 ms)
-  2 --vsync: passes a second within 5 % of frames shown a second, at least 90 % of the gaps
-    between shown frames one tick (under 1.5 ticks), on under 40 % of a core, and no pass
-    found every buffer held (QUORVEL_DEBUG_PRESENT=1)
+    whole milliseconds and restarts after each frame, so 144 Hz ticks about every 6.7 ms)
+  2 --vsync: passes a second within 5 % of frames shown a second, at least 85 % of the gaps
+    between shown frames one tick (under 1.5 ticks; --max-fps 144 gives about 80 %), on under
+    40 % of a core, and no pass found every buffer held (QUORVEL_DEBUG_PRESENT=1)
   3 moved to another workspace, where it gets no frame callbacks, the game plays on at no
-    fewer than a fifth of the output's rate (the wait gives up after two refreshes)
+    fewer than a fifth of the output's rate (the wait gives up after four refreshes)
 
 Frames shown come from tools/shown_frames (SHOWN_FRAMES, on wlroots' screencopy protocol),
 passes from the game's --trace written into a FIFO (pacing.py), the share of a core from /proc.
@@ -40,7 +40,7 @@ from window_test import CheckFailed, check, exit_status_within  # noqa: E402
 SIZE = (1280, 1024)
 RATES = (144, 60)
 RATE_TOLERANCE = 0.05
-ONE_TICK_SHARE = 0.9
+ONE_TICK_SHARE = 0.85  # 0.99 on an idle machine; 0.87 to 0.90 at a load of 8 on 2 cores
 SMALL_SHARE = 0.4  # of one core; uncapped, the game takes two thirds of one or more
 WARM_UP_SECONDS = 2
 MEASURE_SECONDS = 6

@@ -13,7 +13,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The wait for a display that never answers (a hidden or covered window gets no word that it
-// was shown): two of its refreshes, or this where its refresh rate is not known.
+// was shown): this many of its refreshes, or LongestUnknownWait where its rate is not known.
+// Long enough that a busy compositor's late word is still waited for: a pass that gives up
+// presents a frame while the last is still held.
+constexpr int LongestWaitInRefreshes = 4;
 constexpr auto LongestUnknownWait = std::chrono::milliseconds(100);
 
 // Where the display's own pace cannot be followed and its rate cannot be read.
@@ -32,7 +35,8 @@ void SleepUntilSlot(FramePacer& pacer) {
 // Until the display is ready, delivering events as they come, so that a key pressed now
 // reaches the game at the next pass.
 void FollowDisplay(std::optional<std::chrono::nanoseconds> period) {
-  const std::chrono::nanoseconds longest = period ? *period * 2 : LongestUnknownWait;
+  const std::chrono::nanoseconds longest =
+      period ? *period * LongestWaitInRefreshes : LongestUnknownWait;
   const Clock::time_point deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(longest);
   while (!AwaitDisplay(deadline) && Clock::now() < deadline) {
