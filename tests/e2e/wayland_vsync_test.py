@@ -3,7 +3,7 @@
 60 Hz, and checks that with --vsync the surface's frame callbacks set its pace: one pass for
 every frame the compositor shows.
 
-Usage: wayland_vsync_test.py QUORVEL SHOWN_FRAMES
+Usage: wayland_vsync_test.py QUORVEL SHOWN_FRAMES VIRTUAL_KEYBOARD
 
 The checks, at each rate, each reported on its own line:
   1 without options the game is uncapped as ever: more passes than the output shows frames;
@@ -14,6 +14,9 @@ The checks, at each rate, each reported on its own line:
     40 % of a core, and no pass found every buffer held (QUORVEL_DEBUG_PRESENT=1)
   3 moved to another workspace, where it gets no frame callbacks, the game plays on at no
     fewer than a fifth of the output's rate (the wait gives up after four refreshes)
+  4 at 60 Hz, E pressed while the game waits for the frame callback reaches it at the next
+    pass: the recording has the key in pass N and the trace the ball rolling from pass N + 1
+    (keys from tools/virtual_keyboard, VIRTUAL_KEYBOARD)
 
 Frames shown come from tools/shown_frames (SHOWN_FRAMES, on wlroots' screencopy protocol),
 passes from the game's --trace written into a FIFO (pacing.py), the share of a core from /proc.
@@ -34,7 +37,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import window_test as x11  # noqa: E402
 from pacing import PassCounter, measure  # noqa: E402
-from sway import Sway, SwayError, missing_tools  # noqa: E402
+from sway import Keyboard, Sway, SwayError, missing_tools  # noqa: E402
+from vsync_test import first_rolling_pass, pass_of_key  # noqa: E402
 from window_test import CheckFailed, check, exit_status_within  # noqa: E402
 
 SIZE = (1280, 1024)
@@ -45,6 +49,7 @@ SMALL_SHARE = 0.4  # of one core; uncapped, the game takes two thirds of one or 
 WARM_UP_SECONDS = 2
 MEASURE_SECONDS = 6
 NO_SKIPS = " 0 skipped with every buffer held"
+KEY_RATE = 60  # the rate at which a key is pressed during the wait
 
 
 
@@ -96,8 +101,27 @@ def run_game(program, environment, folder, name, arguments, watch, hide=None):
     return rate, share, shown, gaps, told
 
 
+def check_key_during_wait(sway, keyboard, options, environment, folder):
+    recording, trace = folder / "keys.txt", folder / "keys.trace"
+    game = x11.start([str(options.quorvel), "--vsync", "--record", str(recording), "--trace",
+                      str(trace)], cwd=options.quorvel.parent, env=environment,
+                     stderr=subprocess.DEVNULL)
+    time.sleep(WARM_UP_SECONDS)
+    keyboard.key("e", down=True)
+    time.sleep(WARM_UP_SECONDS)
+    keyboard.key("e", down=False)
+    keyboard.tap("escape")
+    status = exit_status_within(game, 10)
+    check(status == 0, f"keys: Escape ended the game with status {status}")
+    pressed = pass_of_key(recording.read_text())
+    rolling = first_rolling_pass(trace.read_text())
+    check(pressed is not None and rolling == pressed + 1,
+          f"E pressed in pass {pressed}, the ball rolling from pass {rolling}")
+    passed(60, 4, f"E pressed in pass {pressed}, the ball rolling from pass {rolling}")
+
+
 def check_rate(rate, options, folder):
-    with Sway(SIZE, refresh=rate) as sway:
+    with Sway(SIZE, refresh=rate) as sway, Keyboard(sway, options.virtual_keyboard) as keyboard:
         environment = dict(sway.client_environment(), SDL_VIDEODRIVER="wayland",
                            QUORVEL_DEBUG_PRESENT="1")
         watch = ShownFrames(options.shown_frames, environment)
@@ -127,6 +151,9 @@ def check_rate(rate, options, folder):
                                       ["--vsync"], watch, hide)
         check(passes >= rate / 5, f"--vsync, hidden: {passes:.1f} passes a second")
         passed(rate, 3, f"--vsync, on another workspace: {passes:.1f} passes a second")
+        if rate == KEY_RATE:
+            sway.command("workspace", "1")
+            check_key_during_wait(sway, keyboard, options, environment, folder)
 
 
 def main():
@@ -134,9 +161,11 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("quorvel", type=Path)
     parser.add_argument("shown_frames", type=Path)
+    parser.add_argument("virtual_keyboard", type=Path)
     options = parser.parse_args()
     options.quorvel = options.quorvel.resolve()
     options.shown_frames = options.shown_frames.resolve()
+    options.virtual_keyboard = options.virtual_keyboard.resolve()
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, x11.end_on_signal)
     missing = missing_tools()
