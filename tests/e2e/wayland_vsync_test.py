@@ -25,11 +25,8 @@ Every process the test starts is ended by its id when the test ends, however it 
 """
 
 import argparse
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 from pathlib import Path
@@ -37,9 +34,10 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import window_test as x11  # noqa: E402
 from pacing import PassCounter, measure  # noqa: E402
-from sway import Keyboard, Sway, SwayError, missing_tools  # noqa: E402
+from sway import Keyboard, Sway  # noqa: E402
 from vsync_test import first_rolling_pass, pass_of_key  # noqa: E402
-from window_test import CheckFailed, check, exit_status_within  # noqa: E402
+from wayland_test import run_in_sways  # noqa: E402
+from window_test import check, exit_status_within  # noqa: E402
 
 SIZE = (1280, 1024)
 RATES = (144, 60)
@@ -48,6 +46,9 @@ ONE_TICK_SHARE = 0.85  # 0.99 on an idle machine; 0.87 to 0.90 at a load of 8 on
 SMALL_SHARE = 0.4  # of one core; uncapped, the game takes two thirds of one or more
 WARM_UP_SECONDS = 2
 MEASURE_SECONDS = 6
+# Hidden, the game draws a quarter as often: long enough for two of the trace's buffers (about
+# 68 passes each) at a fifth of 60 a second.
+HIDDEN_MEASURE_SECONDS = 12
 NO_SKIPS = " 0 skipped with every buffer held"
 KEY_RATE = 60  # the rate at which a key is pressed during the wait
 
@@ -81,7 +82,8 @@ def median(values):
     return sorted(values)[len(values) // 2]
 
 
-def run_game(program, environment, folder, name, arguments, watch, hide=None):
+def run_game(program, environment, folder, name, arguments, watch, hide=None,
+             seconds=MEASURE_SECONDS):
     """(passes a second, share of a core, frames shown a second, gaps, standard error) of the
     game run with these arguments for a measured stretch, then ended."""
     counter = PassCounter(folder / f"{name}.trace")
@@ -91,7 +93,7 @@ def run_game(program, environment, folder, name, arguments, watch, hide=None):
     if hide:
         hide()
     start = time.monotonic()
-    rate, share = measure(game, counter, MEASURE_SECONDS)
+    rate, share = measure(game, counter, seconds)
     shown, gaps = watch.between(start, time.monotonic())
     game.terminate()  # SDL turns it into a quit, which the game ends on
     status = exit_status_within(game, 10)
@@ -148,7 +150,7 @@ def check_rate(rate, options, folder):
         def hide():
             sway.command("move", "container", "to", "workspace", "2")
         passes, _, _, _, _ = run_game(options.quorvel, environment, folder, f"hidden{rate}",
-                                      ["--vsync"], watch, hide)
+                                      ["--vsync"], watch, hide, HIDDEN_MEASURE_SECONDS)
         check(passes >= rate / 5, f"--vsync, hidden: {passes:.1f} passes a second")
         passed(rate, 3, f"--vsync, on another workspace: {passes:.1f} passes a second")
         if rate == KEY_RATE:
@@ -166,24 +168,7 @@ def main():
     options.quorvel = options.quorvel.resolve()
     options.shown_frames = options.shown_frames.resolve()
     options.virtual_keyboard = options.virtual_keyboard.resolve()
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, x11.end_on_signal)
-    missing = missing_tools()
-    if missing:
-        print(f"FAIL - not installed: {' '.join(missing)} (scripts/install-deps.sh test)")
-        return 1
-    folder = Path(tempfile.mkdtemp(prefix="quorvel-wayland-vsync-"))
-    try:
-        for rate in RATES:
-            try:
-                check_rate(rate, options, folder)
-            except (CheckFailed, SwayError) as failure:
-                x11.failures.append(str(failure))
-                print(f"FAIL - {rate} Hz: {failure}", flush=True)
-    finally:
-        x11.end_started_processes()
-        shutil.rmtree(folder, ignore_errors=True)
-    return 1 if x11.failures else 0
+    return run_in_sways(RATES, "{} Hz", lambda rate, folder: check_rate(rate, options, folder))
 
 
 if __name__ == "__main__":
