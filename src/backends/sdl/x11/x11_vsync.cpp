@@ -78,7 +78,8 @@ class Vsync {
   bool Await(Clock::time_point deadline) {
     for (;;) {
       TakeReports();
-      if (!awaited_) {
+      // A broken connection sends no more reports; SDL's own ends the game.
+      if (!awaited_ || xcb_connection_has_error(connection_.get()) != 0) {
         return true;
       }
       const auto left =
