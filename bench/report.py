@@ -24,6 +24,7 @@ GOALS = [
     (r"window/wayland/tour$", ">=", 1.0),  # native Wayland against Xwayland, one compositor
     (r"memory/peak/(headless|window/shm)$", "<=", 1.25),
     (r"window/max_fps_60/median_interval$", "~", 0.02),
+    (r"window/pace_144hz/vsync/passes$", "~", 0.05),  # one pass per frame shown
 ]
 # The same, on the median itself.
 VALUE_GOALS = [

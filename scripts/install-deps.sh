@@ -5,9 +5,10 @@ set -euo pipefail
 
 # The window's pixels go to the X server through its shared-memory extension (Xlib, Xext),
 # zoomed there for a dense screen by its RENDER extension (Xrender), or to a Wayland
-# compositor in wl_shm buffers (wayland-client).
+# compositor in wl_shm buffers (wayland-client); --vsync on X11 asks the Present extension
+# (xcb-present).
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev libxext-dev
-  libxrender-dev libwayland-dev)
+  libxrender-dev libwayland-dev libxcb-present-dev)
 # The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
 # The Wayland tests: a headless sway read by grim, and the virtual keyboard of tools/, built
 # on the Wayland client library and xkbcommon.
@@ -18,8 +19,9 @@ test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11
 sdl3=(xz-utils libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev
   libxss-dev libxtst-dev libwayland-dev wayland-protocols libxkbcommon-dev libegl-dev libgles-dev
   libdecor-0-dev)
-# The tour natively on Wayland and through Xwayland, in one headless sway.
-bench=(libbenchmark-dev python3 xvfb sway xwayland)
+# The tour natively on Wayland and through Xwayland, in one headless sway; the game's pace
+# there, seen by tools/shown_frames (built on the Wayland client library and xkbcommon).
+bench=(libbenchmark-dev python3 xvfb sway xwayland libxkbcommon-dev)
 # libFuzzer and the sanitizers' runtimes; the tests run the replay reader's fuzz target briefly.
 fuzz=(clang libclang-rt-dev)
 # Cross-building for Windows, and Wine to run what it builds.

@@ -58,5 +58,12 @@ if [ -x "$build/quorvel" ] && command -v sway >/dev/null; then
 else
   echo "run-bench: no SDL build or no sway: the Wayland benchmark is left out"
 fi
+if [ -x "$build/quorvel" ] && [ -x "$build/shown_frames" ] && command -v sway >/dev/null; then
+  echo "run-bench: the game's pace on a 144 Hz output: uncapped, --max-fps 144, --vsync"
+  python3 bench/pacing_bench.py "$build/quorvel" "$build/shown_frames" "$results/pacing.json"
+  files+=("$results/pacing.json")
+else
+  echo "run-bench: no SDL build, no shown_frames (QUORVEL_TESTS) or no sway: the pace is left out"
+fi
 echo
 python3 bench/report.py "${files[@]}"

@@ -35,7 +35,15 @@ TEST(CommandLineTest, TakesEveryOption) {
   const CommandLineOutcome capped = Parse({"--max-fps", "60", "--record", "a.txt"});
   ASSERT_TRUE(capped.options);
   EXPECT_EQ(capped.options->maxFps, 60);
+  EXPECT_FALSE(capped.options->vsync);
   EXPECT_EQ(capped.error, "");
+
+  // Both paces at once: the wait takes each in turn, so the slower sets the pace.
+  const CommandLineOutcome paced = Parse({"--vsync", "--max-fps", "30"});
+  ASSERT_TRUE(paced.options);
+  EXPECT_TRUE(paced.options->vsync);
+  EXPECT_EQ(paced.options->maxFps, 30);
+  EXPECT_EQ(paced.error, "");
 }
 
 TEST(CommandLineTest, TakesAScaleFromOneToEightOrAuto) {
@@ -47,22 +55,35 @@ TEST(CommandLineTest, TakesAScaleFromOneToEightOrAuto) {
   }
 }
 
-// A timed demo measures how fast its passes run: the cap gives way, and says so.
-TEST(CommandLineTest, TimedDemoIgnoresTheCapAndSaysSo) {
-  const CommandLineOutcome both = Parse({"--max-fps=60", "--timedemo", "demos/tour.txt"});
-  ASSERT_TRUE(both.options);
-  EXPECT_EQ(both.exitStatus, 0);
-  EXPECT_EQ(both.options->maxFps, 0);
-  EXPECT_EQ(both.options->timedemo, "demos/tour.txt");
-  EXPECT_NE(both.error.find("--max-fps is ignored"), std::string::npos) << both.error;
+// A timed demo measures how fast its passes run: the cap and the display's pace give way,
+// and each says so.
+TEST(CommandLineTest, TimedDemoIgnoresEveryPaceAndSaysSo) {
+  const std::vector<std::pair<std::vector<const char*>, std::vector<std::string>>> cases = {
+      {{"--max-fps=60", "--timedemo", "demos/tour.txt"}, {"--max-fps is ignored"}},
+      {{"--vsync", "--timedemo", "demos/tour.txt"}, {"--vsync is ignored"}},
+      {{"--timedemo", "demos/tour.txt", "--vsync", "--max-fps", "60"},
+       {"--max-fps is ignored", "--vsync is ignored"}},
+  };
+  for (const auto& [arguments, notes] : cases) {
+    const CommandLineOutcome outcome = Parse(arguments);
+    ASSERT_TRUE(outcome.options);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.options->maxFps, 0);
+    EXPECT_FALSE(outcome.options->vsync);
+    EXPECT_EQ(outcome.options->timedemo, "demos/tour.txt");
+    for (const std::string& note : notes) {
+      EXPECT_NE(outcome.error.find(note), std::string::npos) << outcome.error;
+    }
+  }
 }
 
 TEST(CommandLineTest, HelpListsTheOptionsAndVersionPrintsTheVersion) {
   const CommandLineOutcome help = Parse({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.exitStatus, 0);
-  for (const char* option : {"--help", "--version", "--record FILE", "--trace FILE",
-                             "--timedemo FILE", "--csv OUT", "--max-fps N", "--scale N|auto"}) {
+  for (const char* option :
+       {"--help", "--version", "--record FILE", "--trace FILE", "--timedemo FILE", "--csv OUT",
+        "--max-fps N", "--vsync", "--scale N|auto"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const CommandLineOutcome version = Parse({"--version"});
@@ -81,6 +102,7 @@ TEST(CommandLineTest, RefusesMistakesWithAHint) {
       {{"--max-fps", "0"}, "--max-fps"},
       {{"--max-fps", "sixty"}, "--max-fps"},
       {{"--max-fps", "100001"}, "--max-fps"},
+      {{"--vsync=maybe"}, "--vsync"},
       {{"--scale", "0"}, "--scale: '0' is neither auto nor a whole number from 1 to 8"},
       {{"--scale", "9"}, "--scale: '9'"},
       {{"--scale", "two"}, "--scale: 'two'"},

@@ -58,6 +58,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv) {
                  "game was made for)")
       ->type_name("N")
       ->check(CLI::Range(1, MostFramesPerSecond).description(""));
+  app.add_flag("--vsync", options.vsync,
+               "Show one frame per refresh of the display, waiting for it (with --max-fps, the "
+               "lower rate)");
   app.footer(
       "Exit status: 0 when the game ends; 1 when a picture cannot be read, or when a file asked\n"
       "for could not be written whole (said once, while the game plays on); 2 for a mistake on\n"
@@ -86,10 +89,16 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv) {
             .out = out.str(),
             .error = error.str()};
   }
-  // A timed demo measures how fast the passes run; under a cap it would measure the cap.
-  if (options.maxFps != 0 && !options.timedemo.empty()) {
-    options.maxFps = 0;
-    error << "quorvel: --timedemo runs as fast as it can; --max-fps is ignored\n";
+  // A timed demo measures how fast the passes run; paced it would measure the pace.
+  if (!options.timedemo.empty()) {
+    if (options.maxFps != 0) {
+      options.maxFps = 0;
+      error << "quorvel: --timedemo runs as fast as it can; --max-fps is ignored\n";
+    }
+    if (options.vsync) {
+      options.vsync = false;
+      error << "quorvel: --timedemo runs as fast as it can; --vsync is ignored\n";
+    }
   }
   return {.options = options, .exitStatus = 0, .out = {}, .error = error.str()};
 }

@@ -11,6 +11,7 @@ struct CommandLine {
   std::string csv;       // --csv OUT: with --timedemo, one line of times per pass
   std::string plot;      // --plot OUT: with --timedemo, the pass times plotted as SVG
   int maxFps = 0;        // --max-fps N: at most N frames a second; 0 for no cap
+  bool vsync = false;    // --vsync: one present per refresh of the display, waiting for it
   int scale = 0;         // --scale N: each game pixel N x N screen pixels; 0 for auto
 };
 

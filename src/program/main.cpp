@@ -24,6 +24,7 @@ void SetUpSession(const CommandLine& options) {
                       {.csv = options.csv, .plot = options.plot});
   }
   LimitFrameRate(options.maxFps);
+  PaceByDisplay(options.vsync);
   display_scale::Ask(options.scale);
   if (!options.record.empty()) {
     session::Record(options.record);

@@ -86,14 +86,18 @@ def check_desktop_entry_and_manual(root):
     text = entry.read_text()
     check(re.search(r"^Exec=quorvel$", text, re.M) and re.search(r"^Icon=quorvel$", text, re.M),
           "the desktop entry does not start quorvel with its icon")
+    check(re.search(r"^\[Desktop Action DisplayPaced\]\nName=Play at the display's pace\n"
+                    r"Exec=quorvel --vsync$", text, re.M)
+          and re.search(r"^Actions=.*\bDisplayPaced;", text, re.M),
+          "the desktop entry has no action \"Play at the display's pace\" running quorvel --vsync")
     help_text = shared.run(str(root / "bin" / "quorvel"), "--help")
     options = set(re.findall(r"--[a-z-]+", help_text))
     check(len(options) >= 6, f"--help lists only {sorted(options)}")
     manual = (root / "share" / "man" / "man6" / "quorvel.6").read_text().replace("\\-", "-")
     missing = sorted(option for option in options if option not in manual)
     check(not missing, f"the manual page lacks {missing}")
-    passed(2, f"the desktop entry and the metadata are valid; the manual page names all "
-              f"{len(options)} options")
+    passed(2, f"the desktop entry, with its action at the display's pace, and the metadata are "
+              f"valid; the manual page names all {len(options)} options")
 
 
 def png_pixels(path):

@@ -9,7 +9,8 @@ older version, one of the project's version, and that one rebuilt (a new product
 The checks, each reported on its own line:
   1 msiexec /i /qn installs the older one, then the current one replaces it in place: one
     entry in the installed programs, with the version, the publisher and the icon; the game,
-    its pictures, the README and the licence in Program Files\\Quorvel; a Start-menu shortcut
+    its pictures, the README and the licence in Program Files\\Quorvel; a Start-menu shortcut,
+    and a second one that starts the game with --vsync
   2 installing the same installer again changes no file's bytes; the rebuilt one of the same
     version replaces it in place; the older one is refused and changes nothing
   3 the installed quorvel.exe plays a timed demo to its summary
@@ -37,6 +38,7 @@ from window_test import CheckFailed, check, passed  # noqa: E402
 
 SOURCE = Path(__file__).resolve().parents[2]
 OLDER_VERSION = "0.9.0"
+PACED_SHORTCUT = "Quorvel at the Display's Pace.lnk"  # the second, with --vsync
 INSTALL_SECONDS = 120
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 PRODUCTS_KEY = r"HKLM\Software\Classes\Installer\Products"
@@ -116,8 +118,11 @@ def check_install_and_upgrade(loader, prefix, older, current, version):
           "the installed program has no icon")
     shortcuts = list((prefix / "drive_c").rglob("Start Menu/Programs/Quorvel.lnk"))
     check(len(shortcuts) == 1, f"the Start menu holds {len(shortcuts)} Quorvel shortcuts")
+    paced = list((prefix / "drive_c").rglob(f"Start Menu/Programs/{PACED_SHORTCUT}"))
+    check(len(paced) == 1 and "--vsync".encode("utf-16-le") in paced[0].read_bytes(),
+          f"the Start menu holds no {PACED_SHORTCUT} starting the game with --vsync")
     passed(1, f"{OLDER_VERSION} installed, then {version} replaced it ({code}) with its icon "
-              f"and Start-menu shortcut")
+              f"and Start-menu shortcuts, the second with --vsync")
 
 
 def check_reinstalls(loader, prefix, older, current, rebuilt, version):

@@ -116,10 +116,12 @@ class Screen:
 
 class Sway:
     """sway on the headless backend with one output of `size` device pixels at `scale`, run as
-    USER. xwayland=True lets X clients in through Xwayland, started when the first connects."""
+    USER. xwayland=True lets X clients in through Xwayland, started when the first connects.
+    refresh: the output's rate in hertz, where not sway's default."""
 
-    def __init__(self, size, scale=1, xwayland=False):
+    def __init__(self, size, scale=1, xwayland=False, refresh=None):
         self.size, self.scale, self.xwayland = size, scale, xwayland
+        self.refresh = refresh
         self.process = None
         self.runtime = None
 
@@ -172,11 +174,12 @@ class Sway:
 
     def _config(self):
         width, height = self.size
+        rate = f"@{self.refresh}Hz" if self.refresh else ""
         # No borders or title bars, so a window can cover the output; no bar. The output has
         # no cursor planes, so the cursor is drawn into the picture grim reads: it hides once
         # the pointer has rested for 100 ms, and shows again when the pointer moves.
         return (f"xwayland {'enable' if self.xwayland else 'disable'}\n"
-                f"output {OUTPUT} resolution {width}x{height} scale {self.scale}\n"
+                f"output {OUTPUT} resolution {width}x{height}{rate} scale {self.scale}\n"
                 "default_border none\ndefault_floating_border none\n"
                 "gaps inner 0\ngaps outer 0\nfocus_follows_mouse no\n"
                 "seat seat0 hide_cursor 100\n")
@@ -192,7 +195,9 @@ class Sway:
         outputs = json.loads(self.message("-t", "get_outputs") or "[]")
         return any(output["name"] == OUTPUT and output["scale"] == self.scale
                    and (output["current_mode"]["width"], output["current_mode"]["height"])
-                   == self.size for output in outputs)
+                   == self.size and (not self.refresh or round(
+                       output["current_mode"]["refresh"] / 1000) == self.refresh)
+                   for output in outputs)
 
     def __exit__(self, *_exc):
         if self.process:

@@ -272,6 +272,14 @@ def main():
     options.virtual_keyboard = options.virtual_keyboard.resolve()
     programs = Programs(str(options.quorvel), str(options.replay.resolve()), None)
 
+    return run_in_sways(SCALES, "scale {}", lambda scale, folder: run_at_scale(
+        scale, options, programs, folder))
+
+
+def run_in_sways(settings, name, run):
+    """The body of a test in headless sways: run(setting, folder) for each setting, a failure
+    that ends one reported with name.format(setting), in a scratch folder of its own; every
+    process started ended on the way out, and on a signal. Returns the exit status."""
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, x11.end_on_signal)
     missing = missing_tools()
@@ -280,11 +288,11 @@ def main():
         return 1
     folder = Path(tempfile.mkdtemp(prefix="quorvel-wayland-"))
     try:
-        for scale in SCALES:
+        for setting in settings:
             try:
-                run_at_scale(scale, options, programs, folder)
-            except SwayError as failure:
-                print(f"FAIL - scale {scale}: {failure}", flush=True)
+                run(setting, folder)
+            except (CheckFailed, SwayError) as failure:
+                print(f"FAIL - {name.format(setting)}: {failure}", flush=True)
                 x11.failures.append(str(failure))
     finally:
         x11.end_started_processes()

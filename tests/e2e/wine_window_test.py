@@ -17,6 +17,9 @@ The checks, each reported on its own line:
   9 without a display, where Wine makes no window and gives no error code, the game says
     what it tried and that no reason was given, and ends with status 1 (run last: it ends
     the prefix's processes first)
+ 10 --vsync paces the game to the refresh rate Wine reports for the screen (60 Hz for Xvfb's,
+    which names none; Wine's DwmFlush returns at once): the highest "FPS: N" read is within
+    5 % of it (a busy machine may hold a reading below)
 
 Wine runs in a prefix of its own, made at the start and removed at the end together with
 every Wine process that ran in it. Nothing waits a time worked out from the game's speed.
@@ -30,6 +33,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -88,9 +92,10 @@ def end_prefix_on_signals(loader):
         signal.signal(number, end_on_signal)
 
 
-def start_game(loader, executable):
-    return shared.start([loader, str(executable)], cwd=executable.parent, env=wine_environment,
-                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+def start_game(loader, executable, *arguments):
+    return shared.start([loader, str(executable), *arguments], cwd=executable.parent,
+                        env=wine_environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                        text=True)
 
 
 # ---------------------------------------------------------------- windows
@@ -169,6 +174,30 @@ def check_close_request(loader, executable, xdisplay):
                               f"within {shared.WAIT_SECONDS} s")
     check(status == 0, f"a close request ended the game with status {status}")
     passed(5, "a close request from the window system ends the game with status 0")
+
+
+REPORTED_REFRESH = 60
+PACE_WATCH_SECONDS = 3  # the frame rate is read this long after it first shows
+
+
+def check_display_pace(loader, executable):
+    game = start_game(loader, executable, "--vsync")
+    check(shared.wait_for(game_window, WINE_START_SECONDS), "--vsync: no window covered the screen")
+    glyphs = shared.font_glyphs()
+    first = shared.wait_for(lambda: shared.frame_rate_shown(glyphs))
+    check(first, "--vsync: the top left never read \"FPS: \" and a number above 0")
+    readings = {first}
+    deadline = time.monotonic() + PACE_WATCH_SECONDS
+    while time.monotonic() < deadline:
+        readings.add(shared.frame_rate_shown(glyphs) or first)
+    rates = sorted(int(text.split()[-1]) for text in readings)
+    # A busy machine may hold a reading below the pace, never above it.
+    check(abs(rates[-1] - REPORTED_REFRESH) <= REPORTED_REFRESH * 0.05,
+          f"--vsync: the frame rate read {rates}, at most {rates[-1]}, not {REPORTED_REFRESH}")
+    shared.run("xdotool", "key", "Escape")
+    status = shared.exit_status_within(game, shared.WAIT_SECONDS)
+    check(status == 0, f"--vsync: Escape ended the game with status {status}")
+    passed(10, f"with --vsync the frame rate read {rates}")
 
 
 def check_missing_picture(loader, executable):
@@ -291,6 +320,7 @@ def main():
             shared.attempt(check_missing_picture, loader, executable)
             shared.attempt(check_console, loader, executable)
             shared.attempt(check_non_ascii_names, loader, executable)
+            shared.attempt(check_display_pace, loader, executable)
             shared.attempt(check_no_display, loader, executable)
         finally:
             xdisplay.close()

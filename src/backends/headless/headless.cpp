@@ -1,5 +1,6 @@
 #include "headless.h"
 
+#include <chrono>
 #include <deque>
 #include <utility>
 
@@ -108,6 +109,15 @@ void Form::Show() const {
 
 void PresentDrawingArea() {
   ++State().refreshes;
+}
+
+// No display to follow: paced by the shared clock at an assumed rate.
+DisplayPace BeginDisplayWait() {
+  return {};
+}
+
+bool AwaitDisplay(std::chrono::steady_clock::time_point /*deadline*/) {
+  return true;
 }
 
 void PumpEvents() {

@@ -17,6 +17,7 @@
 #include "raster.h"
 #include "sdl_density.h"
 #include "sdl_handles.h"
+#include "sdl_pacing.h"
 #include "wayland/wayland_present.h"
 #include "window.h"
 #include "x11/x11_present.h"
@@ -212,7 +213,12 @@ void FollowOutputScale() {
   }
 }
 
+SDL_Window* MainWindow() {
+  return mainWindow.get();
+}
+
 void CloseMainWindow() {
+  CloseDisplayPacing();
   wayland_present::Close();
   x11_present::Close();
   zoomSource.reset();

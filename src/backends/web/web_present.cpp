@@ -1,5 +1,6 @@
 // The window of the page: the canvas fills the viewport, each canvas pixel a block of S x S
 // device pixels, and shows the drawing area's persistent image.
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -36,4 +37,14 @@ void PresentDrawingArea() {
   }
   quorvel_put_frame(reinterpret_cast<const std::uint8_t*>(canvasFrame.data()), view.width,
                     view.height, DisplayScale());
+}
+
+// The page presents at the browser's pace already (requestAnimationFrame), so it has no
+// --vsync to follow: this only completes what a backend provides.
+DisplayPace BeginDisplayWait() {
+  return {};
+}
+
+bool AwaitDisplay(std::chrono::steady_clock::time_point /*deadline*/) {
+  return true;
 }

@@ -93,6 +93,14 @@ inline constexpr std::uint32_t GamepadSlots = 4;
 // (xinput1_4.dll, else xinput9_1_0.dll, loaded on first use). Asking an empty slot is slow.
 std::optional<GamepadState> ReadGamepad(std::uint32_t slot);
 
+// Waits for the desktop compositor's next pass (DwmFlush) while composition is on; false at
+// once where it is off or Windows has no dwmapi.dll (loaded on first use).
+bool AwaitComposition();
+
+// The refresh rate of the monitor the window is on in frames a second, or nothing where
+// Windows reports only the hardware's default.
+std::optional<std::int32_t> RefreshRate();
+
 // Milliseconds since the system started, wrapping after about 49.7 days.
 std::uint32_t TickCount();
 

@@ -4,12 +4,14 @@
 // sees only platform.h and form_events.h.
 //
 // From platform.h a backend defines Form::Show, End and GetTickCount; the rest of platform.h
-// is shared code. From here it defines the four functions below.
+// is shared code. From here it defines the functions below.
 //
 // A backend delivers events only from inside Show and DoEvents (PumpEvents), never from a
 // callback of its window system, so the game's handlers run between frames.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "event.h"
@@ -31,3 +33,18 @@ void PumpEvents();
 // CloseOutputFiles (output_file.h) gives once the files the run wrote are closed; End ends the
 // process with the same.
 int RunProgram();
+
+// Pacing by the display (--vsync), asked before each present by the shared wait
+// (frame_limit.h). How the backend follows the display this pass: by the display itself
+// (AwaitDisplay then waits for it), or only by its refresh period, where it has one, which the
+// shared code then paces by with a clock.
+struct DisplayPace {
+  bool followed = false;                           // AwaitDisplay waits for the display
+  std::optional<std::chrono::nanoseconds> period;  // between refreshes, when known
+};
+DisplayPace BeginDisplayWait();
+
+// Blocks until the display is ready for the next frame (true), or until an event waits for
+// the next PumpEvents or `deadline` has passed (false). Only after BeginDisplayWait said
+// `followed`.
+bool AwaitDisplay(std::chrono::steady_clock::time_point deadline);

@@ -18,6 +18,7 @@
 #include "wayland_buffer.h"
 #include "wayland_connection.h"
 #include "wayland_layout.h"
+#include "wayland_pacing.h"
 
 namespace wayland_present {
 
@@ -148,6 +149,7 @@ class Presenter {
     } else {
       wl_surface_damage(surface_, 0, 0, buffer.Width(), buffer.Height());
     }
+    wayland_pacing::BeforeCommit(surface_);
     wl_surface_commit(surface_);
     buffer.MarkHeld();
     wl_display_flush(connection_.Display());

@@ -1,0 +1,30 @@
+// Pacing by the display on Wayland (--vsync): each commit asks for the surface's frame
+// callback, the compositor's word that it is a good time to draw the next frame, and the next
+// present waits for it. Over an event queue of its own on SDL's display, beside SDL's, which
+// brings the input on the same connection.
+#pragma once
+
+#include <chrono>
+
+struct SDL_Window;
+struct wl_surface;
+
+namespace wayland_pacing {
+
+// Starts following the frame callbacks of window's connection, at the first call. False when
+// window is not on Wayland.
+bool Begin(SDL_Window* window);
+
+// Called by the present just before it commits `surface`, the one that shows the game: once
+// Begin has been called, the commit asks for that surface's next frame callback.
+void BeforeCommit(wl_surface* surface);
+
+// Until the callback asked for with the last commit has come, or none is awaited (true); or
+// until SDL has events to pump or `deadline` has passed (false). A hidden or covered window
+// gets no callbacks, hence the deadline.
+bool Await(std::chrono::steady_clock::time_point deadline);
+
+// Stops following; the queue goes with SDL's display.
+void Close();
+
+}  // namespace wayland_pacing
