@@ -5,9 +5,10 @@ set -euo pipefail
 
 # The window's pixels go to the X server through its shared-memory extension (Xlib, Xext),
 # zoomed there for a dense screen by its RENDER extension (Xrender), or to a Wayland
-# compositor in wl_shm buffers (wayland-client).
+# compositor in wl_shm buffers (wayland-client), at fractional scales through the viewporter and
+# fractional-scale protocols of wayland-protocols.
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev libxext-dev
-  libxrender-dev libwayland-dev)
+  libxrender-dev libwayland-dev wayland-protocols)
 # The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
 # The Wayland tests: a headless sway read by grim, and the virtual keyboard of tools/, built
 # on the Wayland client library and xkbcommon.

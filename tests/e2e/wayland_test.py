@@ -64,6 +64,7 @@ class Desktop:
 
     def __init__(self, sway, keyboard):
         self.sway, self.keyboard = sway, keyboard
+        self.size, self.scale = sway.logical_size, sway.scale  # in game pixels, and S
 
     def key(self, name, down):
         self.keyboard.key(name, down)
@@ -74,7 +75,9 @@ class Desktop:
         return [rows[y - top] for y in STRIP_ROWS], 3
 
     def point_at(self, x, y):
+        """Moves the pointer to (x, y) and returns where the game has it: there."""
         self.sway.point_at(x, y)
+        return x, y
 
     def shot(self):
         return self.sway.screen()
@@ -107,10 +110,10 @@ def check_window(sway, game):
 
 def check_first_frame(desktop, programs, folder):
     """The frame at rest equals the replay's shot; at scale 2, in whole 2 x 2 blocks. Returns
-    the shot that showed it."""
-    sway = desktop.sway
-    expected = replay_shot(programs, folder, sway.logical_size, (CENTRE_X, CENTRE_Y))
-    desktop.point_at(CENTRE_X, CENTRE_Y)
+    the shot that showed it. desktop has the screen's size in game pixels and S (size, scale),
+    and point_at, which answers where the game has the pointer."""
+    pointer = desktop.point_at(CENTRE_X, CENTRE_Y)
+    expected = replay_shot(programs, folder, desktop.size, pointer)
 
     def shown():
         shot = desktop.shot()
@@ -123,9 +126,9 @@ def check_first_frame(desktop, programs, folder):
     seen = wait_for(shown)
     shot = seen or desktop.shot()
     check(seen, f"{differing_pixels(shot.rows(), expected)} pixels differ from quorvel-replay's "
-                f"shot at {sway.logical_size}")
+                f"shot at {desktop.size}")
     problem = shot.blocks_problem()
-    check(problem is None, f"not in whole {sway.scale} x {sway.scale} blocks: {problem}")
+    check(problem is None, f"not in whole {desktop.scale} x {desktop.scale} blocks: {problem}")
     return shot
 
 

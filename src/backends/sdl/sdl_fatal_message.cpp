@@ -19,6 +19,7 @@
 #include "sdl_handles.h"
 #include "sdl_window.h"
 #include "text_lines.h"
+#include "wayland/wayland_layout.h"
 #include "wayland/wayland_present.h"
 
 namespace {
@@ -91,12 +92,13 @@ struct WaylandPresentCloser {
 // the game's would be; elsewhere through SDL's window surface, converting to its pixel format.
 bool Present(SDL_Window* window, const RasterSurface& page) {
   if (wayland_present::IsOpen()) {
-    const std::int32_t perUnit = wayland_present::PixelsPerUnit(window);
+    const std::int32_t per120 = wayland_present::PixelsPer120Units(window);
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    wayland_present::Present(page.Handle(), width * perUnit, height * perUnit,
-                             wayland_present::OutputScale());
+    wayland_present::Present(page.Handle(), wayland_present::RoundedDevicePixels(width, per120),
+                             wayland_present::RoundedDevicePixels(height, per120),
+                             wayland_present::DeviceScale());
     return true;
   }
   // The store is this function's own, so writing access costs nothing elsewhere.
@@ -164,8 +166,8 @@ bool ShowOwnWindow(const std::string& message) {
   if (wayland_present::Open(window.get()).empty()) {
     // Where SDL counts device pixels (SDL 3), a window of the page's size in its units is too
     // small for the page at the output's scale.
-    const std::int32_t zoom =
-        wayland_present::OutputScale() / wayland_present::PixelsPerUnit(window.get());
+    const std::int32_t zoom = wayland_present::DeviceScale() * wayland_present::WholeScale /
+                              wayland_present::PixelsPer120Units(window.get());
     if (zoom > 1) {
       SDL_SetWindowSize(window.get(), width * zoom, height * zoom);
     }

@@ -17,6 +17,7 @@
 #include "raster.h"
 #include "sdl_density.h"
 #include "sdl_handles.h"
+#include "wayland/wayland_layout.h"
 #include "wayland/wayland_present.h"
 #include "window.h"
 #include "x11/x11_present.h"
@@ -24,9 +25,9 @@
 namespace {
 
 WindowHandle mainWindow;
-// Device pixels per unit of SDL's sizes and pointer positions, taken again at each pump: read
-// off the display's bounds, too costly for every pointer move and present.
-std::int32_t devicePixelsPerUnit = 1;
+// Device pixels per 120 units of SDL's sizes and pointer positions, taken again at each pump:
+// read off the display's bounds, too costly for every pointer move and present.
+std::int32_t devicePixelsPer120Units = wayland_present::WholeScale;
 SurfaceHandle zoomSource;  // the image as SDL sees it, for a zoom through the window surface
 
 // Resizable only so that a window manager may maximise it; borderless windows have no frame
@@ -48,7 +49,7 @@ SDL_Surface* WindowSurface() {
 // Wayland into wl_shm buffers, on X11 through shared memory. Returns why neither opened.
 std::string OpenOwnPresent() {
   std::string whyNot = wayland_present::Open(mainWindow.get());
-  devicePixelsPerUnit = wayland_present::PixelsPerUnit(mainWindow.get());
+  devicePixelsPer120Units = wayland_present::PixelsPer120Units(mainWindow.get());
   SetDisplayScale(display_scale::Choose(DisplayScaleOf(mainWindow.get())));
   if (!whyNot.empty()) {
     whyNot = x11_present::Open(mainWindow.get(), DisplayScale());
@@ -103,7 +104,8 @@ std::pair<int, int> SizeInPixels() {
     // In SDL's units, as the pointer comes: SDL 2 counts the window's pixels in them too,
     // SDL 3 (under sdl2-compat) in its own buffer's, which are not ours.
     SDL_GetWindowSize(mainWindow.get(), &width, &height);
-    return {width * DevicePixelsPerUnit(), height * DevicePixelsPerUnit()};
+    return {wayland_present::RoundedDevicePixels(width, devicePixelsPer120Units),
+            wayland_present::RoundedDevicePixels(height, devicePixelsPer120Units)};
   }
   SDL_GetWindowSizeInPixels(mainWindow.get(), &width, &height);
   return {width, height};
@@ -199,13 +201,13 @@ void TakeClientSize() {
   DeliverClientSize(width, height);
 }
 
-std::int32_t DevicePixelsPerUnit() {
-  return devicePixelsPerUnit;
+std::int32_t InDevicePixels(std::int32_t units) {
+  return units * devicePixelsPer120Units / wayland_present::WholeScale;
 }
 
 void FollowOutputScale() {
-  const bool changed = wayland_present::OutputScaleChanged();
-  devicePixelsPerUnit = wayland_present::PixelsPerUnit(mainWindow.get());
+  const bool changed = wayland_present::DeviceScaleChanged();
+  devicePixelsPer120Units = wayland_present::PixelsPer120Units(mainWindow.get());
   if (changed) {
     SetDisplayScale(display_scale::Choose(DisplayScaleOf(mainWindow.get())));
     TakeClientSize();
@@ -217,7 +219,7 @@ void CloseMainWindow() {
   x11_present::Close();
   zoomSource.reset();
   mainWindow.reset();
-  devicePixelsPerUnit = 1;
+  devicePixelsPer120Units = wayland_present::WholeScale;
   SetClientSize(0, 0);
 }
 

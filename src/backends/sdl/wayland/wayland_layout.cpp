@@ -12,14 +12,10 @@ constexpr std::uint32_t Black = 0;
 }  // namespace
 
 Layout LayoutFor(const raster::ReadOnlyView& view, int windowWidth, int windowHeight, int scale,
-                 std::int32_t outputScale) {
-  const bool covers = outputScale % scale == 0 && view.width * scale == windowWidth &&
-                      view.height * scale == windowHeight;
-  const std::int32_t bufferScale = outputScale / scale;
-  if (covers && view.width % bufferScale == 0 && view.height % bufferScale == 0) {
-    return {true, view.width, view.height, bufferScale};
-  }
-  return {false, windowWidth, windowHeight, outputScale};
+                 std::int32_t bufferScale) {
+  const bool inPlace = scale == 1 && view.width == windowWidth && view.height == windowHeight &&
+                       view.width % bufferScale == 0 && view.height % bufferScale == 0;
+  return {inPlace, windowWidth, windowHeight, bufferScale};
 }
 
 void Zoom(const raster::ReadOnlyView& view, std::span<std::uint32_t> words, int width, int height,

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Runs the game natively on Wayland in a headless KWin, KDE Plasma's compositor, at output
+scales 1, 1.25, 1.5 and 2, and checks that every device pixel is the game's: KWin smooths any
+buffer it has to scale, so only a buffer of the window's device pixels shows exactly.
+
+Usage: kwin_test.py QUORVEL QUORVEL_REPLAY TOOLS [--sdl-library-path DIR]
+
+TOOLS is the folder of tools/kwin_fake_input and tools/kwin_screenshot. The checks, at each
+scale, each reported on its own line:
+  1 the first frame is quorvel-replay's shot of the game at the screen's size in game pixels
+    (its device size over S, the scale rounded down), the pointer where the game has it; at
+    scale 2 every aligned 2 x 2 block of the screen is one colour
+  2 holding E scrolls the backdrop left under the ball; released, the ball comes to rest
+  3 Escape ends the game with status 0
+The game is capped at 20 frames a second, as in the sway test, since a screenshot takes a
+tenth of a second or more. Nothing waits a time worked out from the game's speed: the screen is
+read until what is expected shows. Every process the test starts is ended when it ends.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import time
+from fractions import Fraction
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import window_test as x11  # noqa: E402
+from kwin import KWin, KWinError, missing_tools  # noqa: E402
+from scale_test import Programs  # noqa: E402
+from wayland_test import PLAYING_FPS, TEXT_AREA, check_first_frame  # noqa: E402
+from window_test import (STILL_SECONDS, STRIP_ROWS, WAIT_SECONDS, CheckFailed, check,  # noqa: E402
+                         exit_status_within)
+
+# Output scales and their logical sizes: device sizes (logical x scale, whole numbers) of
+# about 1280 x 1024 game pixels, which window_test's checks of the backdrop need.
+SCREENS = ((Fraction(1), (1280, 1024)), (Fraction(5, 4), (1024, 820)),
+           (Fraction(3, 2), (854, 684)), (Fraction(2), (1280, 1024)))
+KEYS = {"e": 18, "Escape": 1}  # evdev codes
+
+
+class Desktop:
+    """The KWin output as window_test's checks use a desktop, in game pixels."""
+
+    def __init__(self, kwin, seat, scale):
+        self.kwin, self.seat, self.output_scale = kwin, seat, scale
+        self.scale = int(scale)  # S, the game's own
+        device = [int(side * scale) for side in kwin.logical_size]
+        self.size = device[0] // self.scale, device[1] // self.scale
+
+    def key(self, name, down):
+        self.seat.key(KEYS[name], down)
+
+    def strip(self):
+        screen = self.kwin.screen()
+        return [screen.row(y, 0, self.size[0]) for y in STRIP_ROWS], 3
+
+    def point_at(self, x, y):
+        """Moves the pointer to the whole logical pixel nearest game pixel (x, y), from
+        elsewhere first, and returns the game pixel it lands on: SDL 2 counts the pointer in
+        whole logical pixels, which the game takes to device pixels and then to game pixels."""
+        logical = [round(Fraction(v * self.scale) / self.output_scale) for v in (x, y)]
+        self.seat.point_at(logical[0] + 7, logical[1] + 7)
+        self.seat.point_at(*logical)
+        return tuple(int(v * self.output_scale) // self.scale for v in logical)
+
+    def shot(self):
+        return self.kwin.screen()
+
+
+def passed(scale, number, what):
+    print(f"ok {number} - scale {float(scale):g}: {what}", flush=True)
+
+
+def check_playing(desktop, executable, programs, environment, folder):
+    scale = desktop.output_scale
+    game = x11.start_game(executable, "--max-fps", str(PLAYING_FPS), env=environment)
+    centred = check_first_frame(desktop, programs, folder)
+    blocks = f", in whole {desktop.scale} x {desktop.scale} blocks" if desktop.scale > 1 else ""
+    passed(scale, 1, f"the first frame is quorvel-replay's shot at {desktop.size}{blocks}")
+
+    moved, shift = x11.rolled_left_by_e(desktop, centred)
+    time.sleep(STILL_SECONDS)
+    still_moving = x11.differing_pixels(moved, desktop.shot(), TEXT_AREA)
+    check(not still_moving, f"after E was released the picture still changes at "
+                            f"{len(still_moving)} pixels, e.g. {still_moving[:3]}")
+    passed(scale, 2, f"holding E scrolled the backdrop {-shift} px left; released, the ball rests")
+
+    desktop.seat.key(KEYS["Escape"], True)
+    desktop.seat.key(KEYS["Escape"], False)
+    status = exit_status_within(game, WAIT_SECONDS)
+    check(status is not None, f"Escape did not end the game within {WAIT_SECONDS} s")
+    check(status == 0, f"Escape ended the game with status {status}: {game.stderr.read()!r}")
+    passed(scale, 3, "Escape ends the game with status 0")
+
+
+def guarded(function):
+    """function, its compositor's failures reported as failed checks."""
+    def run(*arguments):
+        try:
+            function(*arguments)
+        except KWinError as failure:
+            raise CheckFailed(str(failure)) from failure
+    return run
+
+
+def run_at_scale(scale, logical_size, options, programs, folder):
+    environment = dict(os.environ, SDL_VIDEODRIVER="wayland")
+    if options.sdl_library_path:
+        environment["LD_LIBRARY_PATH"] = str(Path(options.sdl_library_path).resolve())
+    with KWin(logical_size, scale, options.tools, block=int(scale)) as kwin, \
+            kwin.fake_input() as seat:
+        desktop = Desktop(kwin, seat, scale)
+        x11.attempt(guarded(check_playing), desktop, options.quorvel, programs,
+                    kwin.client_environment(environment), folder)
+        kwin.check_running()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("quorvel", type=Path)
+    parser.add_argument("replay", type=Path)
+    parser.add_argument("tools", type=Path)
+    parser.add_argument("--sdl-library-path", metavar="DIR")
+    options = parser.parse_args()
+    options.quorvel = options.quorvel.resolve()
+    options.tools = options.tools.resolve()
+    programs = Programs(str(options.quorvel), str(options.replay.resolve()), None)
+
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, x11.end_on_signal)
+    missing = missing_tools()
+    if missing:
+        print(f"FAIL - not installed: {' '.join(missing)} (scripts/install-deps.sh test)")
+        return 1
+    folder = Path(tempfile.mkdtemp(prefix="quorvel-kwin-test-"))
+    try:
+        for scale, logical_size in SCREENS:
+            try:
+                run_at_scale(scale, logical_size, options, programs, folder)
+            except KWinError as failure:
+                print(f"FAIL - scale {float(scale):g}: {failure}", flush=True)
+                x11.failures.append(str(failure))
+    finally:
+        x11.end_started_processes()
+        shutil.rmtree(folder, ignore_errors=True)
+    return 1 if x11.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
