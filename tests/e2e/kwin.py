@@ -30,7 +30,7 @@ from sway import Screen, Sway, die_with_parent, end
 SOCKET = "quorvel-kwin"
 START_SECONDS = 30  # the longest wait for KWin and its fake input
 SHOT_SECONDS = 30
-TOOLS = {"kwin_wayland": "kwin-wayland", "dbus-run-session": "dbus"}
+TOOLS = {"kwin_wayland": "kwin-wayland", "dbus-run-session": "dbus-daemon"}
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>

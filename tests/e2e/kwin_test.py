@@ -13,7 +13,7 @@ scale, each reported on its own line:
   2 holding E scrolls the backdrop left under the ball; released, the ball comes to rest
   3 Escape ends the game with status 0
 The game is capped at 20 frames a second, as in the sway test, since a screenshot takes a
-tenth of a second or more. Nothing waits a time worked out from the game's speed: the screen is
+tenth of a second or more (at 5 at scale 2, where one takes seconds). Nothing waits a time worked out from the game's speed: the screen is
 read until what is expected shows. Every process the test starts is ended when it ends.
 """
 
@@ -35,10 +35,13 @@ from wayland_test import PLAYING_FPS, TEXT_AREA, check_first_frame  # noqa: E402
 from window_test import (STILL_SECONDS, STRIP_ROWS, WAIT_SECONDS, CheckFailed, check,  # noqa: E402
                          exit_status_within)
 
-# Output scales and their logical sizes: device sizes (logical x scale, whole numbers) of
-# about 1280 x 1024 game pixels, which window_test's checks of the backdrop need.
-SCREENS = ((Fraction(1), (1280, 1024)), (Fraction(5, 4), (1024, 820)),
-           (Fraction(3, 2), (854, 684)), (Fraction(2), (1280, 1024)))
+# Output scales, their logical sizes and the game's frame cap: device sizes (logical x scale,
+# whole numbers) of about 1280 x 1024 game pixels, which window_test's checks of the backdrop
+# need. KWin takes about 2 s to read a 2560 x 2048 screen on llvmpipe, against a few tenths at
+# 1280 x 1024: capped lower there, the game cannot roll the ball past the mark between two
+# readings.
+SCREENS = ((Fraction(1), (1280, 1024), PLAYING_FPS), (Fraction(5, 4), (1024, 820), PLAYING_FPS),
+           (Fraction(3, 2), (854, 684), PLAYING_FPS), (Fraction(2), (1280, 1024), 5))
 KEYS = {"e": 18, "Escape": 1}  # evdev codes
 
 
@@ -75,9 +78,9 @@ def passed(scale, number, what):
     print(f"ok {number} - scale {float(scale):g}: {what}", flush=True)
 
 
-def check_playing(desktop, executable, programs, environment, folder):
+def check_playing(desktop, executable, programs, environment, folder, fps):
     scale = desktop.output_scale
-    game = x11.start_game(executable, "--max-fps", str(PLAYING_FPS), env=environment)
+    game = x11.start_game(executable, "--max-fps", str(fps), env=environment)
     centred = check_first_frame(desktop, programs, folder)
     blocks = f", in whole {desktop.scale} x {desktop.scale} blocks" if desktop.scale > 1 else ""
     passed(scale, 1, f"the first frame is quorvel-replay's shot at {desktop.size}{blocks}")
@@ -107,7 +110,7 @@ def guarded(function):
     return run
 
 
-def run_at_scale(scale, logical_size, options, programs, folder):
+def run_at_scale(scale, logical_size, fps, options, programs, folder):
     environment = dict(os.environ, SDL_VIDEODRIVER="wayland")
     if options.sdl_library_path:
         environment["LD_LIBRARY_PATH"] = str(Path(options.sdl_library_path).resolve())
@@ -115,7 +118,7 @@ def run_at_scale(scale, logical_size, options, programs, folder):
             kwin.fake_input() as seat:
         desktop = Desktop(kwin, seat, scale)
         x11.attempt(guarded(check_playing), desktop, options.quorvel, programs,
-                    kwin.client_environment(environment), folder)
+                    kwin.client_environment(environment), folder, fps)
         kwin.check_running()
 
 
@@ -139,9 +142,9 @@ def main():
         return 1
     folder = Path(tempfile.mkdtemp(prefix="quorvel-kwin-test-"))
     try:
-        for scale, logical_size in SCREENS:
+        for scale, logical_size, fps in SCREENS:
             try:
-                run_at_scale(scale, logical_size, options, programs, folder)
+                run_at_scale(scale, logical_size, fps, options, programs, folder)
             except KWinError as failure:
                 print(f"FAIL - scale {float(scale):g}: {failure}", flush=True)
                 x11.failures.append(str(failure))
