@@ -17,7 +17,6 @@ dbus-run-session leaves KWin behind when it ends, so the whole process group is 
 """
 
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -25,7 +24,7 @@ import tempfile
 from pathlib import Path
 
 from polling import wait_for
-from sway import Screen, Sway, die_with_parent, end
+from sway import Compositor, Screen, Sway, die_with_parent, end, expect_line
 
 SOCKET = "quorvel-kwin"
 START_SECONDS = 30  # the longest wait for KWin and its fake input
@@ -55,7 +54,7 @@ def missing_tools():
     return sorted({package for tool, package in TOOLS.items() if shutil.which(tool) is None})
 
 
-class KWin:
+class KWin(Compositor):
     """kwin_wayland --virtual with one output of `logical_size` at `scale` (its device size is
     logical_size x scale), run as sway.py's USER. `tools` is the folder of kwin_fake_input and
     kwin_screenshot. `block` is how many device pixels a screen pixel of screen() is."""
@@ -63,16 +62,7 @@ class KWin:
     def __init__(self, logical_size, scale, tools, block=1):
         self.logical_size, self.scale, self.block = logical_size, scale, block
         self.tools = Path(tools)
-        self.process = None
-        self.runtime = None
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
+        self.display = SOCKET
 
     def _start(self):
         self.runtime = Path(tempfile.mkdtemp(prefix="quorvel-kwin-"))
@@ -128,14 +118,6 @@ class KWin:
         path = self.runtime / "kwin.log"
         return path.read_text(errors="replace")[-2000:] if path.exists() else ""
 
-    def client_environment(self, base=None):
-        """An environment for a Wayland client of this KWin: base (os.environ by default)
-        without DISPLAY, so that nothing falls back to an X server."""
-        environment = {key: value for key, value in (base or os.environ).items()
-                       if key not in ("DISPLAY", "WAYLAND_SOCKET")}
-        environment.update(WAYLAND_DISPLAY=SOCKET, XDG_RUNTIME_DIR=str(self.runtime))
-        return environment
-
     def screen(self):
         """The whole output in device pixels, read as `block` x `block` blocks."""
         result = subprocess.run(
@@ -173,12 +155,7 @@ class FakeInput:
         end(self.process)
 
     def _answer(self, expected):
-        ready, _, _ = select.select([self.process.stdout], [], [], START_SECONDS)
-        line = self.process.stdout.readline().strip() if ready else "nothing"
-        if line != expected:
-            self.process.kill()
-            raise KWinError(f"kwin_fake_input answered {line!r}, not {expected!r}: "
-                            f"{self.process.stderr.read().strip()}")
+        expect_line(self.process, expected, "kwin_fake_input", KWinError)
 
     def _say(self, line):
         self.process.stdin.write(line + "\n")

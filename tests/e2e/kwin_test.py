@@ -11,7 +11,8 @@ scale, each reported on its own line:
     (its device size over S, the scale rounded down), the pointer where the game has it; at
     scale 2 every aligned 2 x 2 block of the screen is one colour
   2 holding E scrolls the backdrop left under the ball; released, the ball comes to rest
-  3 Escape ends the game with status 0
+  3 the pointer left of the ball, in logical pixels, turns the heading: the crosshair follows
+  4 Escape ends the game with status 0
 The game is capped at 20 frames a second, as in the sway test, since a screenshot takes a
 tenth of a second or more (at 5 at scale 2, where one takes seconds). Nothing waits a time worked out from the game's speed: the screen is
 read until what is expected shows. Every process the test starts is ended when it ends.
@@ -19,10 +20,7 @@ read until what is expected shows. Every process the test starts is ended when i
 
 import argparse
 import os
-import shutil
-import signal
 import sys
-import tempfile
 import time
 from fractions import Fraction
 from pathlib import Path
@@ -31,9 +29,10 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import window_test as x11  # noqa: E402
 from kwin import KWin, KWinError, missing_tools  # noqa: E402
 from scale_test import Programs  # noqa: E402
-from wayland_test import PLAYING_FPS, TEXT_AREA, check_first_frame  # noqa: E402
-from window_test import (STILL_SECONDS, STRIP_ROWS, WAIT_SECONDS, CheckFailed, check,  # noqa: E402
-                         exit_status_within)
+from wayland_test import (PLAYING_FPS, TEXT_AREA, check_escape_ends, check_first_frame,  # noqa: E402
+                          guarded, run_scales)
+from window_test import (AIM_DISTANCE, CENTRE_X, CENTRE_Y, STILL_SECONDS, STRIP_ROWS,  # noqa: E402
+                         check)
 
 # Output scales, their logical sizes and the game's frame cap: device sizes (logical x scale,
 # whole numbers) of about 1280 x 1024 game pixels, which window_test's checks of the backdrop
@@ -56,6 +55,10 @@ class Desktop:
 
     def key(self, name, down):
         self.seat.key(KEYS[name], down)
+
+    def tap(self, name):
+        self.key(name, True)
+        self.key(name, False)
 
     def strip(self):
         screen = self.kwin.screen()
@@ -92,32 +95,24 @@ def check_playing(desktop, executable, programs, environment, folder, fps):
                             f"{len(still_moving)} pixels, e.g. {still_moving[:3]}")
     passed(scale, 2, f"holding E scrolled the backdrop {-shift} px left; released, the ball rests")
 
-    desktop.seat.key(KEYS["Escape"], True)
-    desktop.seat.key(KEYS["Escape"], False)
-    status = exit_status_within(game, WAIT_SECONDS)
-    check(status is not None, f"Escape did not end the game within {WAIT_SECONDS} s")
-    check(status == 0, f"Escape ended the game with status {status}: {game.stderr.read()!r}")
-    passed(scale, 3, "Escape ends the game with status 0")
+    x, y = desktop.point_at(CENTRE_X - 180, CENTRE_Y)
+    x11.shot_with_crosshair_at(CENTRE_X - AIM_DISTANCE, CENTRE_Y, f"pointer at {x}, {y}",
+                               desktop.shot)
+    passed(scale, 3, f"the pointer at game pixel {x}, {y} turns the heading")
 
-
-def guarded(function):
-    """function, its compositor's failures reported as failed checks."""
-    def run(*arguments):
-        try:
-            function(*arguments)
-        except KWinError as failure:
-            raise CheckFailed(str(failure)) from failure
-    return run
+    check_escape_ends(game, lambda: desktop.tap("Escape"), scale)
+    passed(scale, 4, "Escape ends the game with status 0")
 
 
 def run_at_scale(scale, logical_size, fps, options, programs, folder):
+    """The checks at one output scale, in a KWin of its own."""
     environment = dict(os.environ, SDL_VIDEODRIVER="wayland")
     if options.sdl_library_path:
         environment["LD_LIBRARY_PATH"] = str(Path(options.sdl_library_path).resolve())
     with KWin(logical_size, scale, options.tools, block=int(scale)) as kwin, \
             kwin.fake_input() as seat:
         desktop = Desktop(kwin, seat, scale)
-        x11.attempt(guarded(check_playing), desktop, options.quorvel, programs,
+        x11.attempt(guarded(check_playing, KWinError), desktop, options.quorvel, programs,
                     kwin.client_environment(environment), folder, fps)
         kwin.check_running()
 
@@ -133,25 +128,9 @@ def main():
     options.quorvel = options.quorvel.resolve()
     options.tools = options.tools.resolve()
     programs = Programs(str(options.quorvel), str(options.replay.resolve()), None)
-
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, x11.end_on_signal)
-    missing = missing_tools()
-    if missing:
-        print(f"FAIL - not installed: {' '.join(missing)} (scripts/install-deps.sh test)")
-        return 1
-    folder = Path(tempfile.mkdtemp(prefix="quorvel-kwin-test-"))
-    try:
-        for scale, logical_size, fps in SCREENS:
-            try:
-                run_at_scale(scale, logical_size, fps, options, programs, folder)
-            except KWinError as failure:
-                print(f"FAIL - scale {float(scale):g}: {failure}", flush=True)
-                x11.failures.append(str(failure))
-    finally:
-        x11.end_started_processes()
-        shutil.rmtree(folder, ignore_errors=True)
-    return 1 if x11.failures else 0
+    return run_scales(SCREENS, lambda screen, folder: run_at_scale(*screen, options, programs,
+                                                                   folder),
+                      missing_tools(), KWinError, "quorvel-kwin-test-")
 
 
 if __name__ == "__main__":

@@ -164,10 +164,7 @@ def check_playing(desktop, executable, programs, environment, folder):
           f"by {CLEAR_SHIFT} or more")
     passed(scale, 4, f"the pointer turns the heading; E then scrolled {back_shift} px right")
 
-    desktop.keyboard.tap("Escape")
-    status = exit_status_within(game, WAIT_SECONDS)
-    check(status is not None, f"Escape did not end the game within {WAIT_SECONDS} s")
-    check(status == 0, f"Escape ended the game with status {status}: {game.stderr.read()!r}")
+    check_escape_ends(game, lambda: desktop.keyboard.tap("Escape"), scale)
     passed(scale, 5, "Escape ends the game with status 0")
 
 
@@ -233,14 +230,46 @@ def check_missing_picture(desktop, executable, environment):
                          f"{CLOSERS[scale]}, status 1")
 
 
-def guarded(function):
-    """function, its compositor's failures reported as failed checks."""
+def guarded(function, errors=SwayError):
+    """function, its compositor's failures (errors) reported as failed checks."""
     def run(*arguments):
         try:
             function(*arguments)
-        except SwayError as failure:
+        except errors as failure:
             raise CheckFailed(str(failure)) from failure
     return run
+
+
+def check_escape_ends(game, tap_escape, scale):
+    """Escape, tapped by tap_escape(), ends the game with status 0: the last check of a run."""
+    tap_escape()
+    status = exit_status_within(game, WAIT_SECONDS)
+    check(status is not None, f"Escape did not end the game within {WAIT_SECONDS} s")
+    check(status == 0, f"Escape ended the game with status {status}: {game.stderr.read()!r}")
+    return status
+
+
+def run_scales(scales, run_at_scale, missing, errors, prefix):
+    """The test's main: run_at_scale(scale, folder) for each scale, a compositor's failure
+    (errors) at one scale failing that scale alone; 1 when a check failed or a tool in missing
+    is not installed. Every process started is ended, however the test ends."""
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, x11.end_on_signal)
+    if missing:
+        print(f"FAIL - not installed: {' '.join(missing)} (scripts/install-deps.sh test)")
+        return 1
+    folder = Path(tempfile.mkdtemp(prefix=prefix))
+    try:
+        for scale in scales:
+            try:
+                run_at_scale(scale, folder)
+            except errors as failure:
+                print(f"FAIL - scale {float(scale):g}: {failure}", flush=True)
+                x11.failures.append(str(failure))
+    finally:
+        x11.end_started_processes()
+        shutil.rmtree(folder, ignore_errors=True)
+    return 1 if x11.failures else 0
 
 
 def run_at_scale(scale, options, programs, folder):
@@ -274,25 +303,8 @@ def main():
     options.quorvel = options.quorvel.resolve()
     options.virtual_keyboard = options.virtual_keyboard.resolve()
     programs = Programs(str(options.quorvel), str(options.replay.resolve()), None)
-
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, x11.end_on_signal)
-    missing = missing_tools()
-    if missing:
-        print(f"FAIL - not installed: {' '.join(missing)} (scripts/install-deps.sh test)")
-        return 1
-    folder = Path(tempfile.mkdtemp(prefix="quorvel-wayland-"))
-    try:
-        for scale in SCALES:
-            try:
-                run_at_scale(scale, options, programs, folder)
-            except SwayError as failure:
-                print(f"FAIL - scale {scale}: {failure}", flush=True)
-                x11.failures.append(str(failure))
-    finally:
-        x11.end_started_processes()
-        shutil.rmtree(folder, ignore_errors=True)
-    return 1 if x11.failures else 0
+    return run_scales(SCALES, lambda scale, folder: run_at_scale(scale, options, programs, folder),
+                      missing_tools(), SwayError, "quorvel-wayland-")
 
 
 if __name__ == "__main__":

@@ -81,7 +81,7 @@ void OpenMainWindow() {
   // Which way frames go, told on request only: a line on every start would clutter play.
   const char* debug = SDL_getenv("QUORVEL_DEBUG_PRESENT");
   if (debug != nullptr && std::string_view(debug) == "1") {
-    std::cerr << (wayland_present::IsOpen() ? "present: Wayland shared memory, drawn in place"
+    std::cerr << (wayland_present::IsOpen() ? "present: Wayland shared memory, device pixels"
                   : x11_present::IsOpen()   ? "present: X11 shared memory, drawn in place"
                                             : "present: SDL window surface (" + whyNot + ")")
               << std::endl;
