@@ -67,7 +67,7 @@ class Presenter {
   void ReadWithoutWaiting() { connection_.ReadWithoutWaiting(); }
 
   // In 120ths: the compositor's preferred scale where it tells one, else the output's.
-  std::int32_t DeviceScale() const {
+  std::int32_t ScaleIn120ths() const {
     if (overlay_ && overlay_->PreferredScale() > 0) {
       return overlay_->PreferredScale();
     }
@@ -76,9 +76,9 @@ class Presenter {
 
   // In 120ths. At a fractional scale SDL counts logical units, or device pixels where it
   // takes the display to be as wide as the output's mode.
-  std::int32_t PixelsPerUnit(int displayWidth) const {
+  std::int32_t PixelsPer120Units(int displayWidth) const {
     if (overlay_) {
-      return connection_.CountsDevicePixels(displayWidth) ? Whole : DeviceScale();
+      return connection_.CountsDevicePixels(displayWidth) ? Whole : ScaleIn120ths();
     }
     return connection_.PixelsPerUnit(displayWidth) * Whole;
   }
@@ -162,7 +162,7 @@ class Presenter {
 
   void Commit(ShmBuffer& buffer, std::int32_t bufferScale) {
     if (overlay_) {
-      const std::int32_t scale = DeviceScale();
+      const std::int32_t scale = ScaleIn120ths();
       overlay_->Show(buffer, RoundedUnits(buffer.Width(), scale),
                      RoundedUnits(buffer.Height(), scale));
       Committed(buffer);
@@ -220,7 +220,7 @@ class Presenter {
 };
 
 std::unique_ptr<Presenter> presenter;
-std::int32_t reportedScale = 1;
+std::int32_t reportedScale = Whole;  // the device scale in 120ths, as last told
 
 void MovedOff() {
   if (presenter) {
@@ -255,7 +255,7 @@ std::string Open(SDL_Window* window) {
     return "the compositor offers no wl_shm";
   }
   presenter = std::make_unique<Presenter>(*connection, info.info.wl.surface);
-  reportedScale = presenter->DeviceScale();
+  reportedScale = presenter->ScaleIn120ths();
   return {};
 }
 
@@ -264,7 +264,7 @@ bool IsOpen() {
 }
 
 std::int32_t DeviceScale() {
-  return presenter ? std::max(presenter->DeviceScale() / Whole, 1) : 1;
+  return presenter ? std::max(presenter->ScaleIn120ths() / Whole, 1) : 1;
 }
 
 std::int32_t PixelsPer120Units(SDL_Window* window) {
@@ -272,7 +272,7 @@ std::int32_t PixelsPer120Units(SDL_Window* window) {
   if (!presenter || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) {
     return Whole;
   }
-  return presenter->PixelsPerUnit(display.w);
+  return presenter->PixelsPer120Units(display.w);
 }
 
 bool DeviceScaleChanged() {
@@ -280,7 +280,7 @@ bool DeviceScaleChanged() {
     return false;
   }
   presenter->ReadWithoutWaiting();
-  const std::int32_t scale = presenter->DeviceScale();
+  const std::int32_t scale = presenter->ScaleIn120ths();
   const bool changed = scale != reportedScale;
   reportedScale = scale;
   return changed;
