@@ -79,7 +79,8 @@ class KWin(Compositor):
                        "KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1",
                        "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"}
         command = ["dbus-run-session", f"--config-file={config}", "--", str(kwin), "--virtual",
-                   "--width", str(width), "--height", str(height), "--scale", f"{float(self.scale):g}",
+                   "--width", str(width), "--height", str(height),
+                   "--scale", f"{float(self.scale):g}",
                    "--socket", SOCKET, "--no-lockscreen", "--no-global-shortcuts",
                    "--no-kactivities", f"touch {ready}"]
         # A process group of its own, to be ended whole; KWin runs its command once it is ready.

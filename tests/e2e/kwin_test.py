@@ -14,8 +14,9 @@ scale, each reported on its own line:
   3 the pointer left of the ball, in logical pixels, turns the heading: the crosshair follows
   4 Escape ends the game with status 0
 The game is capped at 20 frames a second, as in the sway test, since a screenshot takes a
-tenth of a second or more (at 5 at scale 2, where one takes seconds). Nothing waits a time worked out from the game's speed: the screen is
-read until what is expected shows. Every process the test starts is ended when it ends.
+tenth of a second or more (at 5 at scale 2, where one takes seconds). Nothing waits a time
+worked out from the game's speed: the screen is read until what is expected shows. Every
+process the test starts is ended when it ends.
 """
 
 import argparse
@@ -29,8 +30,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import window_test as x11  # noqa: E402
 from kwin import KWin, KWinError, missing_tools  # noqa: E402
 from scale_test import Programs  # noqa: E402
-from wayland_test import (PLAYING_FPS, TEXT_AREA, check_escape_ends, check_first_frame,  # noqa: E402
-                          guarded, run_scales)
+from wayland_test import (PLAYING_FPS, TEXT_AREA, check_escape_ends,  # noqa: E402
+                          check_first_frame, guarded, run_scales)
 from window_test import (AIM_DISTANCE, CENTRE_X, CENTRE_Y, STILL_SECONDS, STRIP_ROWS,  # noqa: E402
                          check)
 
