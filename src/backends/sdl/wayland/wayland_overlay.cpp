@@ -59,9 +59,12 @@ Overlay::~Overlay() {
 }
 
 void Overlay::Show(ShmBuffer& buffer, int logicalWidth, int logicalHeight) {
-  CoverParent(logicalWidth, logicalHeight);
+  // A destination of no width is a protocol error, which would end the connection.
+  const int width = std::max(logicalWidth, 1);
+  const int height = std::max(logicalHeight, 1);
+  CoverParent(width, height);
   wl_surface_attach(surface_, buffer.Buffer(), 0, 0);
-  wp_viewport_set_destination(viewport_, logicalWidth, logicalHeight);
+  wp_viewport_set_destination(viewport_, width, height);
   DamageWhole(surface_, buffer);
   wl_surface_commit(surface_);
 }
