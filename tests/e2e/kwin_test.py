@@ -13,6 +13,9 @@ scale, each reported on its own line:
   2 holding E scrolls the backdrop left under the ball; released, the ball comes to rest
   3 the pointer left of the ball, in logical pixels, turns the heading: the crosshair follows
   4 Escape ends the game with status 0
+  5 a missing picture ends the game with status 1 after its own message window, found by its
+    text and read glyph by glyph with the game's font (so drawn pixel for pixel), closed by
+    Escape
 The game is capped at 20 frames a second, as in the sway test, since a screenshot takes a
 tenth of a second or more (at 5 at scale 2, where one takes seconds). Nothing waits a time
 worked out from the game's speed: the screen is read until what is expected shows. Every
@@ -22,6 +25,7 @@ process the test starts is ended when it ends.
 import argparse
 import os
 import sys
+import tempfile
 import time
 from fractions import Fraction
 from pathlib import Path
@@ -105,6 +109,47 @@ def check_playing(desktop, executable, programs, environment, folder, fps):
     passed(scale, 4, "Escape ends the game with status 0")
 
 
+def first_white(row):
+    """The first white pixel's x in a row of RGB bytes, or None."""
+    found = row.find(x11.WHITE)
+    while found >= 0 and found % 3:
+        found = row.find(x11.WHITE, found + 1)
+    return found // 3 if found >= 0 else None
+
+
+def message_lines(shot, glyphs):
+    """The lines of the game's message window, read where its text is, or None. KWin's
+    background is as black as the window, so the window is found by its text: the top-left
+    of the ink, less the glyph cell's blank edge and the margin."""
+    firsts = [(first_white(shot.row(y, 0, shot.width)), y) for y in range(shot.height)]
+    inked = [(x, y) for x, y in firsts if x is not None]
+    if not inked:
+        return None
+    left, top = min(x for x, _ in inked), inked[0][1]
+    for dy in range(x11.GLYPH_HEIGHT):
+        for dx in range(x11.GLYPH_WIDTH):
+            corner = (left - dx - x11.MESSAGE_MARGIN, top - dy - x11.MESSAGE_MARGIN)
+            lines = x11.read_message(shot, glyphs, *corner, shot.width - corner[0],
+                                     shot.height - corner[1])
+            if len(lines) > 1 and "?" not in "".join(lines):
+                return lines
+    return None
+
+
+def check_missing_picture(desktop, executable, environment):
+    scale = desktop.output_scale
+    with tempfile.TemporaryDirectory(prefix="quorvel-without-a-ball-map-") as folder:
+        game = x11.start_without_picture(executable, folder, environment)
+        glyphs = x11.font_glyphs()
+        lines = x11.wait_for(lambda: message_lines(desktop.shot(), glyphs)
+                         or (game.poll() is not None and ["the game ended"]))
+        check(lines and game.poll() is None, f"no message window came up: {lines}")
+        desktop.tap("Escape")
+        x11.check_message_shown(game, folder, lines, "missing picture", "Escape")
+    passed(scale, 5, f"a missing picture: the game's own window shows {lines} pixel for pixel, "
+                     "closes on Escape, status 1")
+
+
 def run_at_scale(scale, logical_size, fps, options, programs, folder):
     """The checks at one output scale, in a KWin of its own."""
     environment = dict(os.environ, SDL_VIDEODRIVER="wayland")
@@ -113,8 +158,12 @@ def run_at_scale(scale, logical_size, fps, options, programs, folder):
     with KWin(logical_size, scale, options.tools, block=int(scale)) as kwin, \
             kwin.fake_input() as seat:
         desktop = Desktop(kwin, seat, scale)
+        environment = kwin.client_environment(environment)
         x11.attempt(guarded(check_playing, KWinError), desktop, options.quorvel, programs,
-                    kwin.client_environment(environment), folder, fps)
+                    environment, folder, fps)
+        kwin.check_running()
+        x11.attempt(guarded(check_missing_picture, KWinError), desktop, options.quorvel,
+                    environment)
         kwin.check_running()
 
 
