@@ -17,6 +17,7 @@ GOALS = [
     (r"BitBlt/\w+/(2400x2400|1920x1080)$", "<=", 1.1),
     (r"BitBlt/\w+/32x32$", "<=", 3.0),
     (r"MainLoopPass/1920x1080$", "<=", 2.0),
+    (r"WaylandZoom/\dx/3840x2160$", "<=", 1.25),  # the game's zoom against a plain copy
     (r"window/main_loop/shm$", ">=", 0.75),
     (r"window/timedemo_tour$", ">=", 0.9),  # against the one-copy floor
     (r"window/timedemo_tour/wine$", "<=", 1.0),  # Wine's rate over the Linux build's

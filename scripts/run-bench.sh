@@ -37,6 +37,11 @@ echo "run-bench: main-loop passes, headless"
 run frame_bench
 
 files=("$results/raster_bench.json" "$results/frame_bench.json")
+if [ -x "$build/bench/zoom_bench" ]; then
+  echo "run-bench: the game's own zoom on Wayland"
+  run zoom_bench
+  files+=("$results/zoom_bench.json")
+fi
 
 if [ -x "$build/bench/present_loop" ] && command -v Xvfb >/dev/null; then
   echo "run-bench: the real window under Xvfb"

@@ -10,6 +10,8 @@ namespace {
 
 using wayland_present::Layout;
 using wayland_present::LayoutFor;
+using wayland_present::RoundedDevicePixels;
+using wayland_present::RoundedUnits;
 using wayland_present::Zoom;
 
 raster::ReadOnlyView ViewOfSize(int width, int height) {
@@ -19,35 +21,49 @@ raster::ReadOnlyView ViewOfSize(int width, int height) {
 struct LayoutCase {
   int storeWidth, storeHeight;    // game pixels
   int windowWidth, windowHeight;  // device pixels
-  int scale, outputScale;
+  int scale, bufferScale;
   Layout expected;
 };
 
-TEST(WaylandLayout, DrawsInPlaceOnlyWhereTheCompositorsZoomIsExact) {
+TEST(WaylandLayout, AlwaysGivesTheCompositorTheDevicePixels) {
   const std::array cases{
-      // scale 1 on a scale-1 output: the buffer is the window
+      // S = 1 on a scale-1 output: the buffer is the window
       LayoutCase{1920, 1080, 1920, 1080, 1, 1, {true, 1920, 1080, 1}},
-      // S = N: a buffer of the game's size, blown up by the compositor
-      LayoutCase{960, 540, 1920, 1080, 2, 2, {true, 960, 540, 1}},
-      // S = 1 on a scale-2 output: device pixels at buffer scale 2
+      // S = 1 on a scale-2 output: device pixels at buffer scale 2, still in place
       LayoutCase{1920, 1080, 1920, 1080, 1, 2, {true, 1920, 1080, 2}},
-      // S = 2 on a scale-4 output: buffer scale 2, the compositor doubles again
-      LayoutCase{960, 540, 1920, 1080, 2, 4, {true, 960, 540, 2}},
+      // S = N: zoomed by the game, never by the compositor
+      LayoutCase{960, 540, 1920, 1080, 2, 2, {false, 1920, 1080, 2}},
+      LayoutCase{960, 540, 1920, 1080, 2, 4, {false, 1920, 1080, 4}},
+      LayoutCase{960, 540, 1920, 1080, 2, 1, {false, 1920, 1080, 1}},
+      LayoutCase{640, 360, 1920, 1080, 3, 2, {false, 1920, 1080, 2}},
       // a store side that is no whole number of surface units
       LayoutCase{1921, 1080, 1921, 1080, 1, 2, {false, 1921, 1080, 2}},
-      // S does not divide N: zoomed into the device pixels
-      LayoutCase{640, 360, 1920, 1080, 3, 2, {false, 1920, 1080, 2}},
-      LayoutCase{960, 540, 1920, 1080, 2, 1, {false, 1920, 1080, 1}},
       // a store other than the window (a timed demo's fixed size, a leftover row)
-      LayoutCase{1920, 1080, 1920, 1080, 2, 2, {false, 1920, 1080, 2}},
+      LayoutCase{1280, 720, 1920, 1080, 1, 1, {false, 1920, 1080, 1}},
       LayoutCase{960, 540, 1920, 1081, 2, 2, {false, 1920, 1081, 2}},
   };
   for (const LayoutCase& c : cases) {
     EXPECT_EQ(LayoutFor(ViewOfSize(c.storeWidth, c.storeHeight), c.windowWidth, c.windowHeight,
-                        c.scale, c.outputScale),
+                        c.scale, c.bufferScale),
               c.expected)
         << c.storeWidth << " x " << c.storeHeight << " at " << c.scale << " in " << c.windowWidth
-        << " x " << c.windowHeight << " at output scale " << c.outputScale;
+        << " x " << c.windowHeight << " at buffer scale " << c.bufferScale;
+  }
+}
+
+TEST(WaylandLayout, RoundsFractionalSizesAsCompositorsDo) {
+  struct Case {
+    int units;
+    std::int32_t per120;
+    int devicePixels;
+  };
+  const std::array cases{Case{1536, 150, 1920}, Case{1280, 180, 1920}, Case{853, 180, 1280},
+                         Case{855, 150, 1069},  Case{960, 240, 1920},  Case{1920, 120, 1920}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoundedDevicePixels(c.units, c.per120), c.devicePixels)
+        << c.units << " at " << c.per120;
+    EXPECT_EQ(RoundedUnits(c.devicePixels, c.per120), c.units)
+        << c.devicePixels << " at " << c.per120;
   }
 }
 

@@ -55,6 +55,17 @@ def end(process):
             process.wait()
 
 
+def expect_line(process, expected, name, error):
+    """Reads the next line of a tool that answers on its standard output (text mode); error,
+    with the tool's own complaint, when it is not `expected` within START_SECONDS."""
+    ready, _, _ = select.select([process.stdout], [], [], START_SECONDS)
+    line = process.stdout.readline().strip() if ready else "nothing"
+    if line != expected:
+        process.kill()
+        raise error(f"{name} answered {line!r}, not {expected!r}: "
+                    f"{process.stderr.read().strip()}")
+
+
 def missing_tools():
     """The Debian packages of the tools this module runs that are not installed."""
     return sorted({package for tool, package in TOOLS.items() if shutil.which(tool) is None})
@@ -114,16 +125,11 @@ class Screen:
         return None
 
 
-class Sway:
-    """sway on the headless backend with one output of `size` device pixels at `scale`, run as
-    USER. xwayland=True lets X clients in through Xwayland, started when the first connects.
-    refresh: the output's rate in hertz, where not sway's default."""
+class Compositor:
+    """A compositor run as USER for a with-block: _start starts it, __exit__ ends it (also when
+    _start fails halfway); its clients meet it at socket `display` in folder `runtime`."""
 
-    def __init__(self, size, scale=1, xwayland=False, refresh=None):
-        self.size, self.scale, self.xwayland = size, scale, xwayland
-        self.refresh = refresh
-        self.process = None
-        self.runtime = None
+    process = runtime = display = None
 
     def __enter__(self):
         try:
@@ -132,6 +138,30 @@ class Sway:
             self.__exit__()
             raise
         return self
+
+    def __exit__(self, *_exc):
+        raise NotImplementedError
+
+    def _start(self):
+        raise NotImplementedError
+
+    def client_environment(self, base=None):
+        """An environment for a Wayland client of this compositor: base (os.environ by
+        default) without DISPLAY, so that nothing falls back to an X server."""
+        environment = {key: value for key, value in (base or os.environ).items()
+                       if key not in ("DISPLAY", "WAYLAND_SOCKET")}
+        environment.update(WAYLAND_DISPLAY=self.display, XDG_RUNTIME_DIR=str(self.runtime))
+        return environment
+
+
+class Sway(Compositor):
+    """sway on the headless backend with one output of `size` device pixels at `scale`, run as
+    USER. xwayland=True lets X clients in through Xwayland, started when the first connects.
+    refresh: the output's rate in hertz, where not sway's default."""
+
+    def __init__(self, size, scale=1, xwayland=False, refresh=None):
+        self.size, self.scale, self.xwayland = size, scale, xwayland
+        self.refresh = refresh
 
     def _start(self):
         # sway and its clients meet in the runtime folder; only its user (and root) enter it.
@@ -218,14 +248,6 @@ class Sway:
     @property
     def logical_size(self):
         return self.size[0] // self.scale, self.size[1] // self.scale
-
-    def client_environment(self, base=None):
-        """An environment for a Wayland client of this sway: base (os.environ by default)
-        without DISPLAY, so that nothing falls back to an X server."""
-        environment = {key: value for key, value in (base or os.environ).items()
-                       if key not in ("DISPLAY", "WAYLAND_SOCKET")}
-        environment.update(WAYLAND_DISPLAY=self.display, XDG_RUNTIME_DIR=str(self.runtime))
-        return environment
 
     def message(self, *arguments):
         """swaymsg's output, or "" when it failed."""
@@ -319,12 +341,7 @@ class Keyboard:
         end(self.process)
 
     def _answer(self, expected):
-        ready, _, _ = select.select([self.process.stdout], [], [], START_SECONDS)
-        line = self.process.stdout.readline().strip() if ready else "nothing"
-        if line != expected:
-            self.process.kill()
-            raise SwayError(f"the virtual keyboard answered {line!r}, not {expected!r}: "
-                            f"{self.process.stderr.read().strip()}")
+        expect_line(self.process, expected, "the virtual keyboard", SwayError)
 
     def key(self, name, down):
         """Presses (down) or releases the key named as xkbcommon names keys (e, escape, up) or

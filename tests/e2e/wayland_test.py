@@ -64,6 +64,7 @@ class Desktop:
 
     def __init__(self, sway, keyboard):
         self.sway, self.keyboard = sway, keyboard
+        self.size, self.scale = sway.logical_size, sway.scale  # in game pixels, and S
 
     def key(self, name, down):
         self.keyboard.key(name, down)
@@ -74,7 +75,9 @@ class Desktop:
         return [rows[y - top] for y in STRIP_ROWS], 3
 
     def point_at(self, x, y):
+        """Moves the pointer to (x, y) and returns where the game has it: there."""
         self.sway.point_at(x, y)
+        return x, y
 
     def shot(self):
         return self.sway.screen()
@@ -107,10 +110,10 @@ def check_window(sway, game):
 
 def check_first_frame(desktop, programs, folder):
     """The frame at rest equals the replay's shot; at scale 2, in whole 2 x 2 blocks. Returns
-    the shot that showed it."""
-    sway = desktop.sway
-    expected = replay_shot(programs, folder, sway.logical_size, (CENTRE_X, CENTRE_Y))
-    desktop.point_at(CENTRE_X, CENTRE_Y)
+    the shot that showed it. desktop has the screen's size in game pixels and S (size, scale),
+    and point_at, which answers where the game has the pointer."""
+    pointer = desktop.point_at(CENTRE_X, CENTRE_Y)
+    expected = replay_shot(programs, folder, desktop.size, pointer)
 
     def shown():
         shot = desktop.shot()
@@ -123,9 +126,9 @@ def check_first_frame(desktop, programs, folder):
     seen = wait_for(shown)
     shot = seen or desktop.shot()
     check(seen, f"{differing_pixels(shot.rows(), expected)} pixels differ from quorvel-replay's "
-                f"shot at {sway.logical_size}")
+                f"shot at {desktop.size}")
     problem = shot.blocks_problem()
-    check(problem is None, f"not in whole {sway.scale} x {sway.scale} blocks: {problem}")
+    check(problem is None, f"not in whole {desktop.scale} x {desktop.scale} blocks: {problem}")
     return shot
 
 
@@ -161,10 +164,7 @@ def check_playing(desktop, executable, programs, environment, folder):
           f"by {CLEAR_SHIFT} or more")
     passed(scale, 4, f"the pointer turns the heading; E then scrolled {back_shift} px right")
 
-    desktop.keyboard.tap("Escape")
-    status = exit_status_within(game, WAIT_SECONDS)
-    check(status is not None, f"Escape did not end the game within {WAIT_SECONDS} s")
-    check(status == 0, f"Escape ended the game with status {status}: {game.stderr.read()!r}")
+    check_escape_ends(game, lambda: desktop.keyboard.tap("Escape"), scale)
     passed(scale, 5, "Escape ends the game with status 0")
 
 
@@ -230,14 +230,47 @@ def check_missing_picture(desktop, executable, environment):
                          f"{CLOSERS[scale]}, status 1")
 
 
-def guarded(function):
-    """function, its compositor's failures reported as failed checks."""
+def guarded(function, errors=SwayError):
+    """function, its compositor's failures (errors) reported as failed checks."""
     def run(*arguments):
         try:
             function(*arguments)
-        except SwayError as failure:
+        except errors as failure:
             raise CheckFailed(str(failure)) from failure
     return run
+
+
+def check_escape_ends(game, tap_escape, scale):
+    """Escape, tapped by tap_escape(), ends the game with status 0: the last check of a run."""
+    tap_escape()
+    status = exit_status_within(game, WAIT_SECONDS)
+    check(status is not None, f"Escape did not end the game within {WAIT_SECONDS} s")
+    check(status == 0, f"Escape ended the game with status {status}: {game.stderr.read()!r}")
+    return status
+
+
+def run_scales(scales, run_at_scale, missing, errors, prefix, name="scale {:g}"):
+    """The test's main: run_at_scale(scale, folder) for each scale, a compositor's failure
+    (errors) at one scale failing that scale alone and reported as name.format(scale); 1 when a
+    check failed or a tool in missing is not installed. Every process started is ended, however
+    the test ends."""
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, x11.end_on_signal)
+    if missing:
+        print(f"FAIL - not installed: {' '.join(missing)} (scripts/install-deps.sh test)")
+        return 1
+    folder = Path(tempfile.mkdtemp(prefix=prefix))
+    try:
+        for scale in scales:
+            try:
+                run_at_scale(scale, folder)
+            except errors as failure:
+                print(f"FAIL - {name.format(float(scale))}: {failure}", flush=True)
+                x11.failures.append(str(failure))
+    finally:
+        x11.end_started_processes()
+        shutil.rmtree(folder, ignore_errors=True)
+    return 1 if x11.failures else 0
 
 
 def run_at_scale(scale, options, programs, folder):
@@ -271,33 +304,8 @@ def main():
     options.quorvel = options.quorvel.resolve()
     options.virtual_keyboard = options.virtual_keyboard.resolve()
     programs = Programs(str(options.quorvel), str(options.replay.resolve()), None)
-
-    return run_in_sways(SCALES, "scale {}", lambda scale, folder: run_at_scale(
-        scale, options, programs, folder))
-
-
-def run_in_sways(settings, name, run):
-    """The body of a test in headless sways: run(setting, folder) for each setting, a failure
-    that ends one reported with name.format(setting), in a scratch folder of its own; every
-    process started ended on the way out, and on a signal. Returns the exit status."""
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, x11.end_on_signal)
-    missing = missing_tools()
-    if missing:
-        print(f"FAIL - not installed: {' '.join(missing)} (scripts/install-deps.sh test)")
-        return 1
-    folder = Path(tempfile.mkdtemp(prefix="quorvel-wayland-"))
-    try:
-        for setting in settings:
-            try:
-                run(setting, folder)
-            except (CheckFailed, SwayError) as failure:
-                print(f"FAIL - {name.format(setting)}: {failure}", flush=True)
-                x11.failures.append(str(failure))
-    finally:
-        x11.end_started_processes()
-        shutil.rmtree(folder, ignore_errors=True)
-    return 1 if x11.failures else 0
+    return run_scales(SCALES, lambda scale, folder: run_at_scale(scale, options, programs, folder),
+                      missing_tools(), SwayError, "quorvel-wayland-")
 
 
 if __name__ == "__main__":

@@ -34,9 +34,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import window_test as x11  # noqa: E402
 from pacing import PassCounter, measure  # noqa: E402
-from sway import Keyboard, Sway  # noqa: E402
+from sway import Keyboard, Sway, SwayError, missing_tools  # noqa: E402
 from vsync_test import first_rolling_pass, pass_of_key  # noqa: E402
-from wayland_test import run_in_sways  # noqa: E402
+from wayland_test import run_scales  # noqa: E402
 from window_test import check, exit_status_within  # noqa: E402
 
 SIZE = (1280, 1024)
@@ -168,7 +168,8 @@ def main():
     options.quorvel = options.quorvel.resolve()
     options.shown_frames = options.shown_frames.resolve()
     options.virtual_keyboard = options.virtual_keyboard.resolve()
-    return run_in_sways(RATES, "{} Hz", lambda rate, folder: check_rate(rate, options, folder))
+    return run_scales(RATES, lambda rate, folder: check_rate(rate, options, folder),
+                      missing_tools(), SwayError, "quorvel-wayland-", name="{:g} Hz")
 
 
 if __name__ == "__main__":

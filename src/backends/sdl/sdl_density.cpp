@@ -9,7 +9,7 @@
 
 std::int32_t DisplayScaleOf(SDL_Window* window) {
   if (wayland_present::IsOpen()) {
-    return wayland_present::OutputScale();
+    return wayland_present::DeviceScale();
   }
   SDL_SysWMinfo info{};
   SDL_VERSION(&info.version);

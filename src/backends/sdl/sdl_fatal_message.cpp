@@ -19,6 +19,7 @@
 #include "sdl_handles.h"
 #include "sdl_window.h"
 #include "text_lines.h"
+#include "wayland/wayland_layout.h"
 #include "wayland/wayland_present.h"
 
 namespace {
@@ -91,12 +92,13 @@ struct WaylandPresentCloser {
 // the game's would be; elsewhere through SDL's window surface, converting to its pixel format.
 bool Present(SDL_Window* window, const RasterSurface& page) {
   if (wayland_present::IsOpen()) {
-    const std::int32_t perUnit = wayland_present::PixelsPerUnit(window);
+    const std::int32_t per120 = wayland_present::PixelsPer120Units(window);
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    wayland_present::Present(page.Handle(), width * perUnit, height * perUnit,
-                             wayland_present::OutputScale());
+    wayland_present::Present(page.Handle(), wayland_present::RoundedDevicePixels(width, per120),
+                             wayland_present::RoundedDevicePixels(height, per120),
+                             wayland_present::DeviceScale());
     return true;
   }
   // The store is this function's own, so writing access costs nothing elsewhere.
@@ -162,12 +164,14 @@ bool ShowOwnWindow(const std::string& message) {
   TakeFocus(window.get());
   const WaylandPresentCloser closer;
   if (wayland_present::Open(window.get()).empty()) {
-    // Where SDL counts device pixels (SDL 3), a window of the page's size in its units is too
-    // small for the page at the output's scale.
-    const std::int32_t zoom =
-        wayland_present::OutputScale() / wayland_present::PixelsPerUnit(window.get());
-    if (zoom > 1) {
-      SDL_SetWindowSize(window.get(), width * zoom, height * zoom);
+    // The window's size in SDL's units that holds the page at S, each page pixel S x S device
+    // pixels: SDL 3 counts device pixels, SDL 2 logical units, at 150 % 1.5 device pixels.
+    const std::int32_t scale = wayland_present::DeviceScale();
+    const std::int32_t per120 = wayland_present::PixelsPer120Units(window.get());
+    const int fittingWidth = wayland_present::RoundedUnits(width * scale, per120);
+    const int fittingHeight = wayland_present::RoundedUnits(height * scale, per120);
+    if (fittingWidth != width || fittingHeight != height) {
+      SDL_SetWindowSize(window.get(), fittingWidth, fittingHeight);
     }
   }
   if (!Present(window.get(), page)) {

@@ -31,7 +31,7 @@ void OnKey(const SDL_KeyboardEvent& key) {
 }
 
 void OnMouseMotion(const SDL_MouseMotionEvent& motion) {
-  DeliverPointer(motion.x * DevicePixelsPerUnit(), motion.y * DevicePixelsPerUnit(), shiftState,
+  DeliverPointer(InDevicePixels(motion.x), InDevicePixels(motion.y), shiftState,
                  ButtonStateOf(motion.state));
 }
 

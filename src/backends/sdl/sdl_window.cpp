@@ -18,6 +18,7 @@
 #include "sdl_density.h"
 #include "sdl_handles.h"
 #include "sdl_pacing.h"
+#include "wayland/wayland_layout.h"
 #include "wayland/wayland_present.h"
 #include "window.h"
 #include "x11/x11_present.h"
@@ -25,9 +26,9 @@
 namespace {
 
 WindowHandle mainWindow;
-// Device pixels per unit of SDL's sizes and pointer positions, taken again at each pump: read
-// off the display's bounds, too costly for every pointer move and present.
-std::int32_t devicePixelsPerUnit = 1;
+// Device pixels per 120 units of SDL's sizes and pointer positions, taken again at each pump:
+// read off the display's bounds, too costly for every pointer move and present.
+std::int32_t devicePixelsPer120Units = wayland_present::WholeScale;
 SurfaceHandle zoomSource;  // the image as SDL sees it, for a zoom through the window surface
 
 // Resizable only so that a window manager may maximise it; borderless windows have no frame
@@ -49,7 +50,7 @@ SDL_Surface* WindowSurface() {
 // Wayland into wl_shm buffers, on X11 through shared memory. Returns why neither opened.
 std::string OpenOwnPresent() {
   std::string whyNot = wayland_present::Open(mainWindow.get());
-  devicePixelsPerUnit = wayland_present::PixelsPerUnit(mainWindow.get());
+  devicePixelsPer120Units = wayland_present::PixelsPer120Units(mainWindow.get());
   SetDisplayScale(display_scale::Choose(DisplayScaleOf(mainWindow.get())));
   if (!whyNot.empty()) {
     whyNot = x11_present::Open(mainWindow.get(), DisplayScale());
@@ -81,7 +82,7 @@ void OpenMainWindow() {
   // Which way frames go, told on request only: a line on every start would clutter play.
   const char* debug = SDL_getenv("QUORVEL_DEBUG_PRESENT");
   if (debug != nullptr && std::string_view(debug) == "1") {
-    std::cerr << (wayland_present::IsOpen() ? "present: Wayland shared memory, drawn in place"
+    std::cerr << (wayland_present::IsOpen() ? "present: Wayland shared memory, device pixels"
                   : x11_present::IsOpen()   ? "present: X11 shared memory, drawn in place"
                                             : "present: SDL window surface (" + whyNot + ")")
               << std::endl;
@@ -104,7 +105,8 @@ std::pair<int, int> SizeInPixels() {
     // In SDL's units, as the pointer comes: SDL 2 counts the window's pixels in them too,
     // SDL 3 (under sdl2-compat) in its own buffer's, which are not ours.
     SDL_GetWindowSize(mainWindow.get(), &width, &height);
-    return {width * DevicePixelsPerUnit(), height * DevicePixelsPerUnit()};
+    return {wayland_present::RoundedDevicePixels(width, devicePixelsPer120Units),
+            wayland_present::RoundedDevicePixels(height, devicePixelsPer120Units)};
   }
   SDL_GetWindowSizeInPixels(mainWindow.get(), &width, &height);
   return {width, height};
@@ -200,13 +202,13 @@ void TakeClientSize() {
   DeliverClientSize(width, height);
 }
 
-std::int32_t DevicePixelsPerUnit() {
-  return devicePixelsPerUnit;
+std::int32_t InDevicePixels(std::int32_t units) {
+  return units * devicePixelsPer120Units / wayland_present::WholeScale;
 }
 
 void FollowOutputScale() {
-  const bool changed = wayland_present::OutputScaleChanged();
-  devicePixelsPerUnit = wayland_present::PixelsPerUnit(mainWindow.get());
+  const bool changed = wayland_present::DeviceScaleChanged();
+  devicePixelsPer120Units = wayland_present::PixelsPer120Units(mainWindow.get());
   if (changed) {
     SetDisplayScale(display_scale::Choose(DisplayScaleOf(mainWindow.get())));
     TakeClientSize();
@@ -223,7 +225,7 @@ void CloseMainWindow() {
   x11_present::Close();
   zoomSource.reset();
   mainWindow.reset();
-  devicePixelsPerUnit = 1;
+  devicePixelsPer120Units = wayland_present::WholeScale;
   SetClientSize(0, 0);
 }
 

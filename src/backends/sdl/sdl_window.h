@@ -16,11 +16,11 @@ void CloseMainWindow();
 // The window, or null before Form::Show and after CloseMainWindow.
 SDL_Window* MainWindow();
 
-// Device pixels per unit of SDL's window sizes and pointer positions: where our Wayland
-// present runs, the output's scale if SDL counts the compositor's logical units (SDL 2); else 1.
-std::int32_t DevicePixelsPerUnit();
+// A pointer position in SDL's units as device pixels: where our Wayland present runs and SDL
+// counts the compositor's logical units (SDL 2), times the device scale, fractional or not.
+std::int32_t InDevicePixels(std::int32_t units);
 
-// Called at each pump: takes the device pixels per unit again and a change of the output's
+// Called at each pump: takes the device pixels per unit again and a change of the device
 // scale (a new display scale, and the client size again).
 void FollowOutputScale();
 

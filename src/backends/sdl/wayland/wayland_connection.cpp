@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+
 namespace wayland_present {
 
 namespace {
@@ -29,6 +32,15 @@ constexpr wl_output_listener OutputListener{
     .name = [](void*, wl_output*, const char*) {},
     .description = [](void*, wl_output*, const char*) {},
 };
+
+// Binds the global at version 1 into held, unless one is held already.
+template <typename Bound>
+void BindOnce(wl_registry* registry, std::uint32_t name, const wl_interface& interface,
+              Bound*& held) {
+  if (held == nullptr) {
+    held = static_cast<Bound*>(wl_registry_bind(registry, name, &interface, 1));
+  }
+}
 
 // Made once; its Wayland objects are never released (see the header), so that at exit only
 // its memory goes.
@@ -80,6 +92,12 @@ std::int32_t Connection::PixelsPerUnit(int displayWidth) const {
   return OutputScale();
 }
 
+bool Connection::CountsDevicePixels(int displayWidth) const {
+  return std::ranges::any_of(outputs_, [displayWidth](const auto& output) {
+    return output->plugged && output->modeWidth == displayWidth;
+  });
+}
+
 void Connection::ReadWithoutWaiting() {
   while (wl_display_prepare_read_queue(display_, queue_) != 0) {
     wl_display_dispatch_queue_pending(display_, queue_);
@@ -102,8 +120,16 @@ void Connection::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
                           const char* interface, std::uint32_t version) {
   auto& self = *static_cast<Connection*>(data);
   const std::string_view kind = interface;
-  if (kind == wl_shm_interface.name && self.shm_ == nullptr) {
-    self.shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  if (kind == wl_shm_interface.name) {
+    BindOnce(registry, name, wl_shm_interface, self.shm_);
+  } else if (kind == wl_compositor_interface.name) {
+    BindOnce(registry, name, wl_compositor_interface, self.compositor_);
+  } else if (kind == wl_subcompositor_interface.name) {
+    BindOnce(registry, name, wl_subcompositor_interface, self.subcompositor_);
+  } else if (kind == wp_viewporter_interface.name) {
+    BindOnce(registry, name, wp_viewporter_interface, self.viewporter_);
+  } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
+    BindOnce(registry, name, wp_fractional_scale_manager_v1_interface, self.fractionalScales_);
   } else if (kind == wl_output_interface.name && version >= WL_OUTPUT_SCALE_SINCE_VERSION) {
     auto* output = static_cast<wl_output*>(
         wl_registry_bind(registry, name, &wl_output_interface, WL_OUTPUT_SCALE_SINCE_VERSION));

@@ -1,5 +1,6 @@
 // Our side of SDL's Wayland connection: an event queue of our own on SDL's display, the
-// compositor's wl_shm and its outputs' scales.
+// compositor's wl_shm and its outputs' scales, and what a surface of our own over SDL's needs
+// where the compositor offers fractional scales.
 //
 // It is made once and kept until the process ends, never released: the compositor names every
 // wl_output a client has bound in the enter and leave events of that client's surfaces, SDL's
@@ -11,11 +12,15 @@
 #include <memory>
 #include <vector>
 
+struct wl_compositor;
 struct wl_display;
 struct wl_event_queue;
 struct wl_output;
 struct wl_registry;
 struct wl_shm;
+struct wl_subcompositor;
+struct wp_fractional_scale_manager_v1;
+struct wp_viewporter;
 
 namespace wayland_present {
 
@@ -35,6 +40,17 @@ class Connection {
 
   wl_display* Display() const { return display_; }
   wl_shm* Shm() const { return shm_; }
+  wl_event_queue* Queue() const { return queue_; }
+  wl_compositor* Compositor() const { return compositor_; }
+  wl_subcompositor* Subcompositor() const { return subcompositor_; }
+  wp_viewporter* Viewporter() const { return viewporter_; }
+  wp_fractional_scale_manager_v1* FractionalScales() const { return fractionalScales_; }
+
+  // Whether the compositor offers everything a surface at a fractional scale needs.
+  bool OffersFractionalScales() const {
+    return compositor_ != nullptr && subcompositor_ != nullptr && viewporter_ != nullptr &&
+           fractionalScales_ != nullptr;
+  }
 
   // The largest of the outputs' scales, at least 1: SDL 2 does not tell which output the
   // window is on.
@@ -45,6 +61,9 @@ class Connection {
   // width of the output's current mode in device pixels. The largest scale when no output
   // has either width.
   std::int32_t PixelsPerUnit(int displayWidth) const;
+
+  // Whether an output's current mode is displayWidth device pixels wide.
+  bool CountsDevicePixels(int displayWidth) const;
 
   // Takes in what the compositor has sent so far without waiting; SDL's own events land in
   // SDL's queue, for its next pump.
@@ -65,6 +84,10 @@ class Connection {
   wl_display* wrapper_;  // the display as a proxy on our queue
   wl_registry* registry_;
   wl_shm* shm_ = nullptr;
+  wl_compositor* compositor_ = nullptr;
+  wl_subcompositor* subcompositor_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
+  wp_fractional_scale_manager_v1* fractionalScales_ = nullptr;
   std::vector<std::unique_ptr<Output>> outputs_;  // each its listener's data, so not moved
 };
 

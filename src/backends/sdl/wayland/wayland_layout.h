@@ -1,5 +1,6 @@
-// How the drawing area reaches a Wayland surface at a display scale S on an output of scale N:
-// plain arithmetic on sizes and pixels, without the compositor.
+// How the drawing area reaches a Wayland surface at a display scale S, in a buffer of the
+// window's device pixels at buffer scale N (the output's scale; 1 under a viewport): plain
+// arithmetic on sizes and pixels, without the compositor.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,9 @@
 
 namespace wayland_present {
 
-// The store's own buffer, shown at buffer scale N / S (the compositor blows each pixel up to
-// S x S device pixels), or a buffer of the window's device pixels at buffer scale N that the
-// image is zoomed into.
+// The store's own buffer, where it is the window's device pixels, or a buffer of the window's
+// device pixels that the image is zoomed into. Either way the compositor scales nothing:
+// compositors that smooth what they scale (KWin, even by exactly 2) show it exactly.
 struct Layout {
   bool inPlace;  // the store's pixels are the buffer's
   int width;     // of the buffer, in its pixels
@@ -21,10 +22,24 @@ struct Layout {
   bool operator==(const Layout&) const = default;
 };
 
-// In place where S divides N, the store covers the window (windowWidth x windowHeight device
-// pixels) exactly at S, and its sides are whole surface units; zoomed otherwise.
+// A scale of 1 in the 120ths that fractional scales are counted in.
+constexpr std::int32_t WholeScale = 120;
+
+// units at per120 / 120 device pixels each, rounded as compositors round a buffer's size at a
+// fractional scale.
+constexpr int RoundedDevicePixels(int units, std::int32_t per120) {
+  return (units * per120 + WholeScale / 2) / WholeScale;
+}
+
+// The other way: the logical units that devicePixels were rounded from at a scale of per120.
+constexpr int RoundedUnits(int devicePixels, std::int32_t per120) {
+  return (devicePixels * WholeScale + per120 / 2) / per120;
+}
+
+// In place where S is 1, the store is the window's size (windowWidth x windowHeight device
+// pixels), and its sides are whole surface units at bufferScale; zoomed otherwise.
 Layout LayoutFor(const raster::ReadOnlyView& view, int windowWidth, int windowHeight, int scale,
-                 std::int32_t outputScale);
+                 std::int32_t bufferScale);
 
 // The top-left part of the image, each pixel scale x scale words, into words of width x height
 // (rows packed); black beyond.

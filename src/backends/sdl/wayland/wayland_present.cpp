@@ -18,6 +18,7 @@
 #include "wayland_buffer.h"
 #include "wayland_connection.h"
 #include "wayland_layout.h"
+#include "wayland_overlay.h"
 #include "wayland_pacing.h"
 
 namespace wayland_present {
@@ -25,6 +26,7 @@ namespace wayland_present {
 namespace {
 
 constexpr std::size_t MostBuffers = 3;
+constexpr std::int32_t Whole = WholeScale;
 
 // What the presents did, told on request when the window closes: how often a pass found every
 // buffer held, and how often the image had to move to another buffer.
@@ -40,7 +42,11 @@ void MovedOff();
 class Presenter {
  public:
   Presenter(Connection& connection, wl_surface* surface)
-      : connection_(connection), surface_(surface) {}
+      : connection_(connection), surface_(surface) {
+    if (connection.OffersFractionalScales()) {
+      overlay_ = std::make_unique<Overlay>(connection, surface);
+    }
+  }
 
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
@@ -49,17 +55,33 @@ class Presenter {
     LetGo();
     // The surface shows nothing before its buffers go: sway 1.7 crashes when a buffer it shows
     // is destroyed, and the window then goes with the whole session.
-    wl_surface_attach(surface_, nullptr, 0, 0);
-    wl_surface_commit(surface_);
+    if (overlay_) {
+      overlay_.reset();
+    } else {
+      wl_surface_attach(surface_, nullptr, 0, 0);
+      wl_surface_commit(surface_);
+    }
     buffers_ = {};
     wl_display_flush(connection_.Display());
   }
 
   void ReadWithoutWaiting() { connection_.ReadWithoutWaiting(); }
 
-  std::int32_t OutputScale() const { return connection_.OutputScale(); }
-  std::int32_t PixelsPerUnit(int displayWidth) const {
-    return connection_.PixelsPerUnit(displayWidth);
+  // In 120ths: the compositor's preferred scale where it tells one, else the output's.
+  std::int32_t ScaleIn120ths() const {
+    if (overlay_ && overlay_->PreferredScale() > 0) {
+      return overlay_->PreferredScale();
+    }
+    return connection_.OutputScale() * Whole;
+  }
+
+  // In 120ths. At a fractional scale SDL counts logical units, or device pixels where it
+  // takes the display to be as wide as the output's mode.
+  std::int32_t PixelsPer120Units(int displayWidth) const {
+    if (overlay_) {
+      return connection_.CountsDevicePixels(displayWidth) ? Whole : ScaleIn120ths();
+    }
+    return connection_.PixelsPerUnit(displayWidth) * Whole;
   }
 
   // Called before the store writes into the image: a buffer the compositor still holds is
@@ -86,7 +108,7 @@ class Presenter {
                int windowHeight, int scale) {
     ReadWithoutWaiting();
     const Layout layout =
-        LayoutFor(view, windowWidth, windowHeight, scale, connection_.OutputScale());
+        LayoutFor(view, windowWidth, windowHeight, scale, overlay_ ? 1 : connection_.OutputScale());
     if (layout.inPlace) {
       PresentInPlace(hdc, view, layout);
     } else {
@@ -140,6 +162,13 @@ class Presenter {
   }
 
   void Commit(ShmBuffer& buffer, std::int32_t bufferScale) {
+    if (overlay_) {
+      const std::int32_t scale = ScaleIn120ths();
+      overlay_->Show(buffer, RoundedUnits(buffer.Width(), scale),
+                     RoundedUnits(buffer.Height(), scale));
+      Committed(buffer);
+      return;
+    }
     wl_surface_attach(surface_, buffer.Buffer(), 0, 0);
     // Set on every commit: SDL may set its own scale when the window is configured.
     wl_surface_set_buffer_scale(surface_, bufferScale);
@@ -151,6 +180,10 @@ class Presenter {
     }
     wayland_pacing::BeforeCommit(surface_);
     wl_surface_commit(surface_);
+    Committed(buffer);
+  }
+
+  void Committed(ShmBuffer& buffer) {
     buffer.MarkHeld();
     wl_display_flush(connection_.Display());
     ++counts_.presented;
@@ -180,7 +213,8 @@ class Presenter {
   }
 
   Connection& connection_;
-  wl_surface* surface_;  // SDL's, on SDL's queue; only requests are made on it
+  wl_surface* surface_;               // SDL's, on SDL's queue; only requests are made on it
+  std::unique_ptr<Overlay> overlay_;  // where the compositor offers fractional scales
   std::array<std::unique_ptr<ShmBuffer>, MostBuffers> buffers_;
   std::int32_t host_ = 0;            // the surface whose store lives in hostBuffer_, or 0
   ShmBuffer* hostBuffer_ = nullptr;  // where that store's pixels are
@@ -188,7 +222,7 @@ class Presenter {
 };
 
 std::unique_ptr<Presenter> presenter;
-std::int32_t reportedScale = 1;
+std::int32_t reportedScale = Whole;  // the device scale in 120ths, as last told
 
 void MovedOff() {
   if (presenter) {
@@ -223,7 +257,7 @@ std::string Open(SDL_Window* window) {
     return "the compositor offers no wl_shm";
   }
   presenter = std::make_unique<Presenter>(*connection, info.info.wl.surface);
-  reportedScale = connection->OutputScale();
+  reportedScale = presenter->ScaleIn120ths();
   return {};
 }
 
@@ -231,24 +265,24 @@ bool IsOpen() {
   return presenter != nullptr;
 }
 
-std::int32_t OutputScale() {
-  return presenter ? presenter->OutputScale() : 1;
+std::int32_t DeviceScale() {
+  return presenter ? std::max(presenter->ScaleIn120ths() / Whole, 1) : 1;
 }
 
-std::int32_t PixelsPerUnit(SDL_Window* window) {
+std::int32_t PixelsPer120Units(SDL_Window* window) {
   SDL_Rect display{};
   if (!presenter || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) {
-    return 1;
+    return Whole;
   }
-  return presenter->PixelsPerUnit(display.w);
+  return presenter->PixelsPer120Units(display.w);
 }
 
-bool OutputScaleChanged() {
+bool DeviceScaleChanged() {
   if (!presenter) {
     return false;
   }
   presenter->ReadWithoutWaiting();
-  const std::int32_t scale = presenter->OutputScale();
+  const std::int32_t scale = presenter->ScaleIn120ths();
   const bool changed = scale != reportedScale;
   reportedScale = scale;
   return changed;

@@ -4,14 +4,15 @@
 // attaches buffers to the window's surface, over an event queue of its own whose only events
 // are the compositor's globals, its outputs' scales and its releases of buffers.
 //
-// Where the compositor can show a buffer of the drawing area's own size (each game pixel S x S
-// device pixels, S dividing the output's scale N: buffer scale N / S), the persistent image
-// lives in a buffer and the game draws there in place. A present attaches that buffer and
-// commits; the compositor then holds it until it lets go (wl_buffer.release), so before the
-// next write into the image the store moves, pixels and all, into a buffer the compositor has
+// The compositor always gets a buffer of the window's device pixels, at buffer scale N (the
+// output's scale), or under a viewport of the window's logical size where it offers
+// fractional scales (wayland_overlay.h), so it scales nothing. At a display scale S of 1 the
+// persistent image is that buffer, and the game draws there in place. A present attaches that
+// buffer and commits; the compositor then holds it until it lets go (wl_buffer.release), so before
+// the next write into the image the store moves, pixels and all, into a buffer the compositor has
 // released, of three at most. Should all three be held it moves back into memory of its own
-// and that pass presents nothing; nothing here ever waits for the compositor. At any other
-// scale each present zooms the image into a buffer of the window's size in device pixels.
+// and that pass presents nothing; nothing here ever waits for the compositor. At S above 1
+// each present zooms the image S x S into a buffer of the window's device pixels.
 #pragma once
 
 #include <cstdint>
@@ -28,18 +29,19 @@ std::string Open(SDL_Window* window);
 // Whether Open succeeded and Close has not been called since.
 bool IsOpen();
 
-// The output's scale: the largest of the outputs' scales, as SDL 2 does not tell which output
-// the window is on; 1 when not open.
-std::int32_t OutputScale();
+// The device scale rounded down, at least 1: the compositor's preferred scale for the window
+// where it offers fractional scales, else the largest of the outputs' scales, as SDL 2 does
+// not tell which output the window is on; 1 when not open.
+std::int32_t DeviceScale();
 
-// Device pixels per unit of SDL's sizes and pointer positions for window: the output's scale
-// where SDL counts the compositor's logical units (SDL 2), 1 where it counts device pixels
-// (SDL 3 under sdl2-compat, which scales to the display); 1 when not open.
-std::int32_t PixelsPerUnit(SDL_Window* window);
+// Device pixels per 120 units of SDL's sizes and pointer positions for window: the device
+// scale where SDL counts the compositor's logical units (SDL 2), 120 where it counts device
+// pixels (SDL 3 under sdl2-compat, which scales to the display); 120 when not open.
+std::int32_t PixelsPer120Units(SDL_Window* window);
 
-// Reads what the compositor sent without waiting. True when the output's scale changed since
+// Reads what the compositor sent without waiting. True when the device scale changed since
 // the last call.
-bool OutputScaleChanged();
+bool DeviceScaleChanged();
 
 // Puts the top-left part of the store of surface hdc on the window (windowWidth x
 // windowHeight device pixels, the store's at scale x); the rest of the window is black.

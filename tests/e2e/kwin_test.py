@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""Runs the game natively on Wayland in a headless KWin, KDE Plasma's compositor, at output
+scales 1, 1.25, 1.5 and 2, and checks that every device pixel is the game's: KWin smooths any
+buffer it has to scale, so only a buffer of the window's device pixels shows exactly.
+
+Usage: kwin_test.py QUORVEL QUORVEL_REPLAY TOOLS [--sdl-library-path DIR]
+
+TOOLS is the folder of tools/kwin_fake_input and tools/kwin_screenshot. The checks, at each
+scale, each reported on its own line:
+  1 the first frame is quorvel-replay's shot of the game at the screen's size in game pixels
+    (its device size over S, the scale rounded down), the pointer where the game has it; at
+    scale 2 every aligned 2 x 2 block of the screen is one colour
+  2 holding E scrolls the backdrop left under the ball; released, the ball comes to rest
+  3 the pointer left of the ball, in logical pixels, turns the heading: the crosshair follows
+  4 Escape ends the game with status 0
+  5 a missing picture ends the game with status 1 after its own message window, found by its
+    text and read glyph by glyph with the game's font (so drawn pixel for pixel), closed by
+    Escape
+The game is capped at 20 frames a second, as in the sway test, since a screenshot takes a
+tenth of a second or more (at 5 at scale 2, where one takes seconds). Nothing waits a time
+worked out from the game's speed: the screen is read until what is expected shows. Every
+process the test starts is ended when it ends.
+"""
+
+import argparse
+import os
+import sys
+import tempfile
+import time
+from fractions import Fraction
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import window_test as x11  # noqa: E402
+from kwin import KWin, KWinError, missing_tools  # noqa: E402
+from scale_test import Programs  # noqa: E402
+from wayland_test import (PLAYING_FPS, TEXT_AREA, check_escape_ends,  # noqa: E402
+                          check_first_frame, guarded, run_scales)
+from window_test import (AIM_DISTANCE, CENTRE_X, CENTRE_Y, STILL_SECONDS, STRIP_ROWS,  # noqa: E402
+                         check)
+
+# Output scales, their logical sizes and the game's frame cap: device sizes (logical x scale,
+# whole numbers) of about 1280 x 1024 game pixels, which window_test's checks of the backdrop
+# need. KWin takes about 2 s to read a 2560 x 2048 screen on llvmpipe, against a few tenths at
+# 1280 x 1024: capped lower there, the game cannot roll the ball past the mark between two
+# readings.
+SCREENS = ((Fraction(1), (1280, 1024), PLAYING_FPS), (Fraction(5, 4), (1024, 820), PLAYING_FPS),
+           (Fraction(3, 2), (854, 684), PLAYING_FPS), (Fraction(2), (1280, 1024), 5))
+KEYS = {"e": 18, "Escape": 1}  # evdev codes
+
+
+class Desktop:
+    """The KWin output as window_test's checks use a desktop, in game pixels."""
+
+    def __init__(self, kwin, seat, scale):
+        self.kwin, self.seat, self.output_scale = kwin, seat, scale
+        self.scale = int(scale)  # S, the game's own
+        device = [int(side * scale) for side in kwin.logical_size]
+        self.size = device[0] // self.scale, device[1] // self.scale
+
+    def key(self, name, down):
+        self.seat.key(KEYS[name], down)
+
+    def tap(self, name):
+        self.key(name, True)
+        self.key(name, False)
+
+    def strip(self):
+        screen = self.kwin.screen()
+        return [screen.row(y, 0, self.size[0]) for y in STRIP_ROWS], 3
+
+    def point_at(self, x, y):
+        """Moves the pointer to the whole logical pixel nearest game pixel (x, y), from
+        elsewhere first, and returns the game pixel it lands on: SDL 2 counts the pointer in
+        whole logical pixels, which the game takes to device pixels and then to game pixels."""
+        logical = [round(Fraction(v * self.scale) / self.output_scale) for v in (x, y)]
+        self.seat.point_at(logical[0] + 7, logical[1] + 7)
+        self.seat.point_at(*logical)
+        return tuple(int(v * self.output_scale) // self.scale for v in logical)
+
+    def shot(self):
+        return self.kwin.screen()
+
+
+def passed(scale, number, what):
+    print(f"ok {number} - scale {float(scale):g}: {what}", flush=True)
+
+
+def check_playing(desktop, executable, programs, environment, folder, fps):
+    scale = desktop.output_scale
+    game = x11.start_game(executable, "--max-fps", str(fps), env=environment)
+    centred = check_first_frame(desktop, programs, folder)
+    blocks = f", in whole {desktop.scale} x {desktop.scale} blocks" if desktop.scale > 1 else ""
+    passed(scale, 1, f"the first frame is quorvel-replay's shot at {desktop.size}{blocks}")
+
+    moved, shift = x11.rolled_left_by_e(desktop, centred)
+    time.sleep(STILL_SECONDS)
+    still_moving = x11.differing_pixels(moved, desktop.shot(), TEXT_AREA)
+    check(not still_moving, f"after E was released the picture still changes at "
+                            f"{len(still_moving)} pixels, e.g. {still_moving[:3]}")
+    passed(scale, 2, f"holding E scrolled the backdrop {-shift} px left; released, the ball rests")
+
+    x, y = desktop.point_at(CENTRE_X - 180, CENTRE_Y)
+    x11.shot_with_crosshair_at(CENTRE_X - AIM_DISTANCE, CENTRE_Y, f"pointer at {x}, {y}",
+                               desktop.shot)
+    passed(scale, 3, f"the pointer at game pixel {x}, {y} turns the heading")
+
+    check_escape_ends(game, lambda: desktop.tap("Escape"), scale)
+    passed(scale, 4, "Escape ends the game with status 0")
+
+
+def first_white(row):
+    """The first white pixel's x in a row of RGB bytes, or None."""
+    found = row.find(x11.WHITE)
+    while found >= 0 and found % 3:
+        found = row.find(x11.WHITE, found + 1)
+    return found // 3 if found >= 0 else None
+
+
+def message_lines(shot, glyphs):
+    """The lines of the game's message window, read where its text is, or None. KWin's
+    background is as black as the window, so the window is found by its text: the top-left
+    of the ink, less the glyph cell's blank edge and the margin."""
+    firsts = [(first_white(shot.row(y, 0, shot.width)), y) for y in range(shot.height)]
+    inked = [(x, y) for x, y in firsts if x is not None]
+    if not inked:
+        return None
+    left, top = min(x for x, _ in inked), inked[0][1]
+    for dy in range(x11.GLYPH_HEIGHT):
+        for dx in range(x11.GLYPH_WIDTH):
+            corner = (left - dx - x11.MESSAGE_MARGIN, top - dy - x11.MESSAGE_MARGIN)
+            lines = x11.read_message(shot, glyphs, *corner, shot.width - corner[0],
+                                     shot.height - corner[1])
+            if len(lines) > 1 and "?" not in "".join(lines):
+                return lines
+    return None
+
+
+def check_missing_picture(desktop, executable, environment):
+    scale = desktop.output_scale
+    with tempfile.TemporaryDirectory(prefix="quorvel-without-a-ball-map-") as folder:
+        game = x11.start_without_picture(executable, folder, environment)
+        glyphs = x11.font_glyphs()
+        lines = x11.wait_for(lambda: message_lines(desktop.shot(), glyphs)
+                         or (game.poll() is not None and ["the game ended"]))
+        check(lines and game.poll() is None, f"no message window came up: {lines}")
+        desktop.tap("Escape")
+        x11.check_message_shown(game, folder, lines, "missing picture", "Escape")
+    passed(scale, 5, f"a missing picture: the game's own window shows {lines} pixel for pixel, "
+                     "closes on Escape, status 1")
+
+
+def run_at_scale(scale, logical_size, fps, options, programs, folder):
+    """The checks at one output scale, in a KWin of its own."""
+    environment = dict(os.environ, SDL_VIDEODRIVER="wayland")
+    if options.sdl_library_path:
+        environment["LD_LIBRARY_PATH"] = str(Path(options.sdl_library_path).resolve())
+    with KWin(logical_size, scale, options.tools, block=int(scale)) as kwin, \
+            kwin.fake_input() as seat:
+        desktop = Desktop(kwin, seat, scale)
+        environment = kwin.client_environment(environment)
+        x11.attempt(guarded(check_playing, KWinError), desktop, options.quorvel, programs,
+                    environment, folder, fps)
+        kwin.check_running()
+        x11.attempt(guarded(check_missing_picture, KWinError), desktop, options.quorvel,
+                    environment)
+        kwin.check_running()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("quorvel", type=Path)
+    parser.add_argument("replay", type=Path)
+    parser.add_argument("tools", type=Path)
+    parser.add_argument("--sdl-library-path", metavar="DIR")
+    options = parser.parse_args()
+    options.quorvel = options.quorvel.resolve()
+    options.tools = options.tools.resolve()
+    programs = Programs(str(options.quorvel), str(options.replay.resolve()), None)
+    return run_scales(SCREENS, lambda screen, folder: run_at_scale(*screen, options, programs,
+                                                                   folder),
+                      missing_tools(), KWinError, "quorvel-kwin-test-")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
