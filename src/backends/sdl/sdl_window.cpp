@@ -17,8 +17,10 @@
 #include "raster.h"
 #include "sdl_density.h"
 #include "sdl_handles.h"
+#include "wayland/wayland_connection_loss.h"
 #include "wayland/wayland_present.h"
 #include "window.h"
+#include "x11/x11_connection_loss.h"
 #include "x11/x11_present.h"
 
 namespace {
@@ -76,6 +78,7 @@ void OpenMainWindow() {
   if (!mainWindow) {
     ReportFatalError(std::string("Cannot open the window: ") + SDL_GetError());
   }
+  x11_present::EndOnLoss(mainWindow.get());
   const std::string whyNot = OpenOwnPresent();
   // Which way frames go, told on request only: a line on every start would clutter play.
   const char* debug = SDL_getenv("QUORVEL_DEBUG_PRESENT");
@@ -219,6 +222,10 @@ void CloseMainWindow() {
   mainWindow.reset();
   devicePixelsPerUnit = 1;
   SetClientSize(0, 0);
+}
+
+void EndIfDisplayLost() {
+  wayland_present::EndIfLost(mainWindow.get());
 }
 
 void Form::Show() const {

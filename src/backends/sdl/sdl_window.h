@@ -13,6 +13,9 @@ void TakeClientSize();
 // Closes the window, if it is open.
 void CloseMainWindow();
 
+// Ends the game at once (EndWithoutDisplay) if the window's connection to the display failed.
+void EndIfDisplayLost();
+
 // Device pixels per unit of SDL's window sizes and pointer positions: where our Wayland
 // present runs, the output's scale if SDL counts the compositor's logical units (SDL 2); else 1.
 std::int32_t DevicePixelsPerUnit();

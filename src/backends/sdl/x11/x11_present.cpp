@@ -20,6 +20,7 @@
 
 #include "backend.h"
 #include "raster.h"
+#include "x11_connection_loss.h"
 #include "x11_zoom.h"
 
 namespace {
@@ -260,6 +261,8 @@ std::string Open(SDL_Window* window, int scale) {
   if (!display) {
     return "cannot open a second connection to the X server";
   }
+  EndOnLoss(display.get());
+  EndOnRefusal(display.get());
   if (XShmQueryExtension(display.get()) == False) {
     return "the X server has no MIT-SHM extension";
   }

@@ -1,0 +1,14 @@
+// A Wayland compositor that ends under the game: SDL reports the broken connection as a quit
+// request, which would end the game as if the player had quit. Told apart here, it ends the
+// game through EndWithoutDisplay instead: the session written, a line on standard error,
+// status 1.
+#pragma once
+
+struct SDL_Window;
+
+namespace wayland_present {
+
+// Ends the game so when `window` is a Wayland window whose connection has failed.
+void EndIfLost(SDL_Window* window);
+
+}  // namespace wayland_present
