@@ -21,6 +21,7 @@
 #include "backend.h"
 #include "raster.h"
 #include "x11_connection_loss.h"
+#include "x11_pixel_format.h"
 #include "x11_zoom.h"
 
 namespace {
@@ -121,6 +122,9 @@ class Presenter {
     if (scale > 1) {
       zoom_ = std::make_unique<x11_present::Zoom>(display_.get(), window_, attributes_);
     }
+    if (!x11_present::HoldsGameWords(*attributes.visual)) {
+      converter_ = std::make_unique<x11_present::PixelFormat>(*attributes.visual);
+    }
   }
 
   Presenter(const Presenter&) = delete;
@@ -145,6 +149,9 @@ class Presenter {
   // The store's pixels in shared memory: moved there at first and after the store was resized,
   // which moved them back. False when no image of its size can be shared.
   bool Host(std::int32_t hdc, const raster::ReadOnlyView& view) {
+    if (converter_) {
+      return Convert(view);
+    }
     if (image_ && host_ == hdc && view.pixels == Words(image_->Image())) {
       return true;
     }
@@ -159,6 +166,21 @@ class Presenter {
       return false;
     }
     host_ = hdc;
+    return true;
+  }
+
+  // Where the window's pixels are not the store's words, the store keeps its own memory, and
+  // each frame is converted into a shared image once the server has finished with the last.
+  bool Convert(const raster::ReadOnlyView& view) {
+    AwaitShown();
+    if (!image_ || image_->Image().width != view.width || image_->Image().height != view.height) {
+      image_ = std::make_unique<SharedImage>(display_.get(), attributes_, view.width, view.height);
+    }
+    if (!image_->Usable()) {
+      image_.reset();
+      return false;
+    }
+    converter_->Convert(view, image_->Image(), view.width, view.height);
     return true;
   }
 
@@ -226,6 +248,9 @@ class Presenter {
   int shownHeight_ = -1;
   int windowWidth_ = -1;
   int windowHeight_ = -1;
+
+  // The conversion for a window whose pixels are not the store's words, or null.
+  std::unique_ptr<x11_present::PixelFormat> converter_;
 };
 
 std::unique_ptr<Presenter> presenter;
@@ -270,9 +295,8 @@ std::string Open(SDL_Window* window, int scale) {
   if (XGetWindowAttributes(display.get(), info.info.x11.window, &attributes) == 0) {
     return "cannot read the window's pixel format";
   }
-  const Visual& visual = *attributes.visual;
-  if (visual.red_mask != 0xFF0000 || visual.green_mask != 0xFF00 || visual.blue_mask != 0xFF) {
-    return "the window's pixels are not 0x00RRGGBB words";
+  if (!HoldsGameWords(*attributes.visual) && !Converts(display.get(), attributes)) {
+    return "the window's pixels are neither 0x00RRGGBB words nor 32-bit TrueColor words";
   }
   if (scale > 1 && !Zoom::Possible(display.get(), attributes)) {
     return "the X server has no RENDER extension to zoom with";
