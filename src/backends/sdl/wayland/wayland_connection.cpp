@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "wayland_connection_loss.h"
+
 namespace wayland_present {
 
 namespace {
@@ -82,7 +84,11 @@ std::int32_t Connection::PixelsPerUnit(int displayWidth) const {
 
 void Connection::ReadWithoutWaiting() {
   while (wl_display_prepare_read_queue(display_, queue_) != 0) {
-    wl_display_dispatch_queue_pending(display_, queue_);
+    // A failed connection dispatches nothing more, and the queue would never empty.
+    if (wl_display_dispatch_queue_pending(display_, queue_) < 0) {
+      EndIfLost(display_);
+      return;
+    }
   }
   wl_display_flush(display_);
   pollfd ready{wl_display_get_fd(display_), POLLIN, 0};

@@ -18,7 +18,11 @@ void EndIfLost(SDL_Window* window) {
       info.subsystem != SDL_SYSWM_WAYLAND) {
     return;
   }
-  const int error = wl_display_get_error(info.info.wl.display);
+  EndIfLost(info.info.wl.display);
+}
+
+void EndIfLost(wl_display* display) {
+  const int error = wl_display_get_error(display);
   if (error != 0) {
     EndWithoutDisplay(std::string("the connection to the Wayland compositor was lost (") +
                       std::strerror(error) + "); the game ends");

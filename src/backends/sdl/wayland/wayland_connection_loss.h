@@ -5,10 +5,14 @@
 #pragma once
 
 struct SDL_Window;
+struct wl_display;
 
 namespace wayland_present {
 
 // Ends the game so when `window` is a Wayland window whose connection has failed.
 void EndIfLost(SDL_Window* window);
+
+// Ends the game so when the connection `display` has failed.
+void EndIfLost(wl_display* display);
 
 }  // namespace wayland_present

@@ -54,6 +54,7 @@ void EndOnLoss(Display* /*display*/) {
 namespace {
 
 Display* drawing = nullptr;
+bool handling = false;  // EndOnError is set
 XErrorHandler earlier = nullptr;
 
 int EndOnError(Display* display, XErrorEvent* error) {
@@ -70,8 +71,9 @@ int EndOnError(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void EndOnRefusal(Display* display) {
-  if (drawing == nullptr) {
+  if (!handling) {
     earlier = XSetErrorHandler(EndOnError);
+    handling = true;
   }
   drawing = display;
 }

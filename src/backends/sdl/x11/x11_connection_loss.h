@@ -21,7 +21,8 @@ void EndOnLoss(SDL_Window* window);
 // An error on `display`, a connection that only draws into the game's window, ends the game
 // as above: the window is gone (its owner's connection killed by xkill, say). Xlib's own answer
 // is exit(), and a put that failed would leave the present waiting for ever for its completion.
-// Errors on other connections go to the handler set before.
+// Errors on other connections go to the handler set before. Null: no connection's errors
+// end the game (the connection closed).
 void EndOnRefusal(Display* display);
 
 }  // namespace x11_present

@@ -330,6 +330,7 @@ void Present(std::int32_t hdc, int windowWidth, int windowHeight, int scale) {
 
 void Close() {
   presenter.reset();
+  EndOnRefusal(nullptr);
 }
 
 }  // namespace x11_present

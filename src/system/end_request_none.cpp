@@ -1,4 +1,5 @@
-// No signals here: the window system's own messages tell the program to end.
+// Windows and the browser: no signals; the window system's own messages tell the program to
+// end (on Windows, WM_ENDSESSION).
 #include "end_request.h"
 
 #include <cstdlib>
