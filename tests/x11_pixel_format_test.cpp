@@ -21,14 +21,15 @@ Visual VisualOf(unsigned long red, unsigned long green, unsigned long blue) {
   return visual;
 }
 
-// One row of words converted.
-std::vector<std::uint32_t> Converted(const Visual& visual, std::vector<std::uint32_t> words) {
-  std::vector<std::uint32_t> out(words.size());
+// One row of words converted, each a scale x scale block: the rows of the image.
+std::vector<std::uint32_t> Converted(const Visual& visual, std::vector<std::uint32_t> words,
+                                     int scale = 1) {
+  const auto width = static_cast<std::int32_t>(words.size());
+  std::vector<std::uint32_t> out(words.size() * scale * scale);
   XImage image{};
   image.data = reinterpret_cast<char*>(out.data());
-  image.bytes_per_line = static_cast<int>(out.size() * sizeof(std::uint32_t));
-  const auto width = static_cast<std::int32_t>(words.size());
-  x11_present::PixelFormat(visual).Convert({words.data(), width, 1, width}, image, width, 1);
+  image.bytes_per_line = static_cast<int>(width * scale * sizeof(std::uint32_t));
+  x11_present::PixelFormat(visual, scale).Convert({words.data(), width, 1, width}, image);
   return out;
 }
 
@@ -68,6 +69,16 @@ TEST(X11PixelFormat, ReadBackAtEightBitsEveryValueIsTheGames) {
               words[value])
         << value;
   }
+}
+
+TEST(X11PixelFormat, ZoomsEachPixelIntoABlock) {
+  const Visual swapped = VisualOf(0xFF, 0xFF00, 0xFF0000);
+  const std::uint32_t a = 0x00123456;
+  const std::uint32_t b = 0x00ABCDEF;
+  const std::uint32_t ca = 0x00563412;
+  const std::uint32_t cb = 0x00EFCDAB;
+  EXPECT_EQ(Converted(swapped, {a, b}, 2), (std::vector{ca, ca, cb, cb, ca, ca, cb, cb}));
+  EXPECT_EQ(Converted(swapped, {a}, 3), std::vector<std::uint32_t>(9, ca));
 }
 
 TEST(X11PixelFormat, OnlyTheGamesOwnMasksNeedNoConversion) {

@@ -22,10 +22,12 @@ The checks, each reported on its own line:
     memory, and no other SDL. DIR is the game's LD_LIBRARY_PATH; the tools keep the system's.
  10 the frames go to the X server through shared memory, drawn in place, as the game tells
     with QUORVEL_DEBUG_PRESENT=1, on SDL 2 and on sdl2-compat alike
- 11 with --replay, on X servers of each depth of DEPTHS (30: 10 bits a channel, and 16): the
-    frame at rest is quorvel-replay's shot, compared at the screen's bits up to 8 a channel
-    (each channel's top bits), and holding E scrolls the backdrop; Escape ends the game with
-    status 0. (Xvfb makes no screen of depth 32; its depth 24 is the checks above.)
+ 11 with --replay, on X servers of each depth and scale of DEPTHS (30: 10 bits a channel, at
+    scale 1 and 2; 16): the frame at rest is quorvel-replay's shot, in whole scale x scale
+    blocks, compared at the screen's bits up to 8 a channel (each channel's top bits), and at
+    scale 1, on whose screen the hold's marks are measured, holding E scrolls the backdrop;
+    Escape ends the game with status 0. (Xvfb makes no screen of depth 32; its depth 24 is
+    the checks above.)
 
 Nothing waits a time worked out from the game's speed: keys are held and the screen read
 until what is expected shows. --busy-loops N runs the game pinned to one core beside N
@@ -915,13 +917,15 @@ FALLBACK_CLOSERS = (["key", "Escape"],
                     ["mousemove", "--window", "WINDOW", "20", "20", "click", "1"])
 
 
-# The X servers' depths the game is checked on beside the first server's 24 (check 11).
-DEPTHS = (30, 16)
+# The X servers' depths, and the scales, the game is checked on beside the first server's 24
+# at scale 1 (check 11).
+DEPTHS = ((30, 1), (30, 2), (16, 1))
 
 
-def at_screen_bits(masks, shot):
-    """The shot's rows as the screen's pixel words would hold them, each channel cut to the
-    screen's bits (8 at most), and the mask of those bits in a word."""
+def at_screen_bits(masks, shot, scale):
+    """The shot's rows as the screen's pixel words would hold them, each pixel a scale x
+    scale block, each channel cut to the screen's bits (8 at most), and the mask of those bits
+    in a word."""
     channels = []
     for mask in masks:
         shift, bits = (mask & -mask).bit_length() - 1, bin(mask).count("1")
@@ -929,8 +933,8 @@ def at_screen_bits(masks, shot):
         channels.append((shift + bits - kept, 8 - kept, ((1 << kept) - 1) << (shift + bits - kept)))
     compared = sum(kept_mask for _, _, kept_mask in channels)
     rows = [[sum((row[x * 3 + c] >> cut) << up for c, (up, cut, _) in enumerate(channels))
-             for x in range(len(row) // 3)] for row in shot]
-    return rows, compared
+             for x in range(len(row) // 3) for _ in range(scale)] for row in shot]
+    return [row for row in rows for _ in range(scale)], compared
 
 
 def differing_words(screen, expected, compared, skip):
@@ -944,31 +948,37 @@ def differing_words(screen, expected, compared, skip):
     return count
 
 
-def check_depth(executable, replay, depth):
+def check_depth(executable, replay, depth, scale):
     from demo_test import FPS_BOX  # noqa: E402  (demo_test imports this module)
     from scale_test import Programs, replay_shot  # noqa: E402
     os.environ["DISPLAY"] = start_x_server(depth=depth)
     xdisplay = XDisplay()
     try:
-        game = start_game(executable)
-        check(wait_for(game_window), f"depth {depth}: no window appeared")
+        what = f"depth {depth}, scale {scale}"
+        game = start_game(executable, "--scale", str(scale))
+        check(wait_for(game_window), f"{what}: no window appeared")
         point_at(CENTRE_X, CENTRE_Y)
         with tempfile.TemporaryDirectory() as folder:
             shot = replay_shot(Programs(str(executable), str(replay), None), Path(folder),
-                               (SCREEN_WIDTH, SCREEN_HEIGHT), (CENTRE_X, CENTRE_Y))
+                               (SCREEN_WIDTH // scale, SCREEN_HEIGHT // scale),
+                               (CENTRE_X // scale, CENTRE_Y // scale))
         _, masks = xdisplay.pixel_words()
-        expected, compared = at_screen_bits(masks, shot)
+        expected, compared = at_screen_bits(masks, shot, scale)
+        skip = (FPS_BOX[0] * scale, FPS_BOX[1] * scale)
         def differing():
-            return differing_words(xdisplay.pixel_words()[0], expected, compared, FPS_BOX)
+            return differing_words(xdisplay.pixel_words()[0], expected, compared, skip)
         check(wait_for(lambda: differing() == 0),
-              f"depth {depth}: {differing()} pixels differ from quorvel-replay's shot")
-        _, shift = rolled_left_by_e(xdisplay, Shot())
+              f"{what}: {differing()} pixels differ from quorvel-replay's shot")
+        scrolled = ""
+        if scale == 1:
+            _, shift = rolled_left_by_e(xdisplay, Shot())
+            scrolled = f"; E scrolled {-shift} px"
         run("xdotool", "key", "Escape")
         status = exit_status_within(game, WAIT_SECONDS)
-        check(status == 0, f"depth {depth}: Escape ended the game with status {status}")
+        check(status == 0, f"{what}: Escape ended the game with status {status}")
         bits = "/".join(str(bin(mask).count("1")) for mask in masks)
-        passed(11, f"depth {depth} ({bits} bits): the frame at rest is quorvel-replay's shot; "
-                   f"E scrolled {-shift} px")
+        passed(11, f"{what} ({bits} bits): the frame at rest is quorvel-replay's "
+                   f"shot{scrolled}")
     finally:
         xdisplay.close()
 
@@ -1030,8 +1040,8 @@ def main():
                 attempt(check_fallback_window, executable, closer)
         else:
             attempt(check_missing_picture, executable, "no core fonts, SDL 3")
-        for depth in DEPTHS if options.replay else ():
-            attempt(check_depth, executable, options.replay.resolve(), depth)
+        for depth, scale in DEPTHS if options.replay else ():
+            attempt(check_depth, executable, options.replay.resolve(), depth, scale)
     except CheckFailed as failure:
         failures.append(str(failure))
         print(f"FAIL - {failure}", flush=True)

@@ -1,6 +1,8 @@
 #include "x11_pixel_format.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
 
 namespace x11_present {
@@ -52,7 +54,7 @@ bool Converts(Display* display, const XWindowAttributes& window) {
          BitsPerPixel(display, window.depth) == 32;
 }
 
-PixelFormat::PixelFormat(const Visual& visual) {
+PixelFormat::PixelFormat(const Visual& visual, int scale) : scale_(scale) {
   const std::array<unsigned long, 3> masks{visual.red_mask, visual.green_mask, visual.blue_mask};
   for (std::size_t channel = 0; channel < masks.size(); ++channel) {
     const auto mask = static_cast<std::uint32_t>(masks[channel]);
@@ -64,16 +66,25 @@ PixelFormat::PixelFormat(const Visual& visual) {
   }
 }
 
-void PixelFormat::Convert(const raster::ReadOnlyView& view, XImage& image, int width,
-                          int height) const {
+void PixelFormat::Convert(const raster::ReadOnlyView& view, XImage& image) const {
   const auto& [red, green, blue] = channels_;
-  for (int y = 0; y < height; ++y) {
+  const auto rowBytes = static_cast<std::size_t>(view.width * scale_) * sizeof(std::uint32_t);
+  for (int y = 0; y < view.height; ++y) {
     const std::uint32_t* from = view.pixels + y * view.pitch;
-    auto* to =
-        reinterpret_cast<std::uint32_t*>(image.data + std::ptrdiff_t{y} * image.bytes_per_line);
-    for (int x = 0; x < width; ++x) {
+    char* const first = image.data + std::ptrdiff_t{y} * scale_ * image.bytes_per_line;
+    auto* to = reinterpret_cast<std::uint32_t*>(first);
+    for (int x = 0; x < view.width; ++x) {
       const std::uint32_t word = from[x];
-      to[x] = red[(word >> 16) & 0xFF] | green[(word >> 8) & 0xFF] | blue[word & 0xFF];
+      const std::uint32_t pixel =
+          red[(word >> 16) & 0xFF] | green[(word >> 8) & 0xFF] | blue[word & 0xFF];
+      if (scale_ == 1) {
+        to[x] = pixel;
+      } else {
+        std::fill_n(to + std::ptrdiff_t{x} * scale_, scale_, pixel);
+      }
+    }
+    for (int copy = 1; copy < scale_; ++copy) {
+      std::memcpy(first + std::ptrdiff_t{copy} * image.bytes_per_line, first, rowBytes);
     }
   }
 }

@@ -119,11 +119,10 @@ class Presenter {
     values.graphics_exposures = False;
     values.foreground = BlackPixel(display_.get(), XScreenNumberOfScreen(attributes.screen));
     gc_ = XCreateGC(display_.get(), window_, GCGraphicsExposures | GCForeground, &values);
-    if (scale > 1) {
-      zoom_ = std::make_unique<x11_present::Zoom>(display_.get(), window_, attributes_);
-    }
     if (!x11_present::HoldsGameWords(*attributes.visual)) {
-      converter_ = std::make_unique<x11_present::PixelFormat>(*attributes.visual);
+      converter_ = std::make_unique<x11_present::PixelFormat>(*attributes.visual, scale);
+    } else if (scale > 1) {
+      zoom_ = std::make_unique<x11_present::Zoom>(display_.get(), window_, attributes_);
     }
   }
 
@@ -170,17 +169,20 @@ class Presenter {
   }
 
   // Where the window's pixels are not the store's words, the store keeps its own memory, and
-  // each frame is converted into a shared image once the server has finished with the last.
+  // each frame is converted (and zoomed) into a shared image once the server has finished
+  // with the last.
   bool Convert(const raster::ReadOnlyView& view) {
     AwaitShown();
-    if (!image_ || image_->Image().width != view.width || image_->Image().height != view.height) {
-      image_ = std::make_unique<SharedImage>(display_.get(), attributes_, view.width, view.height);
+    const int width = view.width * converter_->Scale();
+    const int height = view.height * converter_->Scale();
+    if (!image_ || image_->Image().width != width || image_->Image().height != height) {
+      image_ = std::make_unique<SharedImage>(display_.get(), attributes_, width, height);
     }
     if (!image_->Usable()) {
       image_.reset();
       return false;
     }
-    converter_->Convert(view, image_->Image(), view.width, view.height);
+    converter_->Convert(view, image_->Image());
     return true;
   }
 
@@ -194,7 +196,8 @@ class Presenter {
       zoom_->Show(image_->Image(), gc_, width, height, scale);
     } else {
       XShmPutImage(display_.get(), window_, gc_, &image_->Image(), 0, 0, 0, 0,
-                   static_cast<unsigned>(width), static_cast<unsigned>(height), True);
+                   static_cast<unsigned>(width * scale), static_cast<unsigned>(height * scale),
+                   True);
     }
     XFlush(display_.get());
     inFlight_ = true;
@@ -298,7 +301,8 @@ std::string Open(SDL_Window* window, int scale) {
   if (!HoldsGameWords(*attributes.visual) && !Converts(display.get(), attributes)) {
     return "the window's pixels are neither 0x00RRGGBB words nor 32-bit TrueColor words";
   }
-  if (scale > 1 && !Zoom::Possible(display.get(), attributes)) {
+  if (scale > 1 && HoldsGameWords(*attributes.visual) &&
+      !Zoom::Possible(display.get(), attributes)) {
     return "the X server has no RENDER extension to zoom with";
   }
   auto made =
