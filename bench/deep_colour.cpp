@@ -7,10 +7,7 @@
 // prints milliseconds a frame each way)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +19,7 @@
 #include <vector>
 
 #include "x11_pixel_format.h"
+#include "x11_shared_image.h"
 
 namespace {
 
@@ -29,38 +27,6 @@ constexpr int Warmup = 10;
 
 struct DisplayCloser {
   void operator()(Display* display) const { XCloseDisplay(display); }
-};
-
-// An image of depth `depth` in a segment shared with the server, released with it.
-class SharedImage {
- public:
-  SharedImage(Display* display, Visual* visual, int depth, int width, int height)
-      : display_(display),
-        image_(XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                               &segment_, static_cast<unsigned>(width),
-                               static_cast<unsigned>(height))) {
-    segment_.shmid =
-        shmget(IPC_PRIVATE, std::size_t(image_->bytes_per_line) * height, IPC_CREAT | 0600);
-    segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
-    XShmAttach(display, &segment_);
-    XSync(display, False);
-    shmctl(segment_.shmid, IPC_RMID, nullptr);  // gone once both sides have detached
-  }
-  SharedImage(const SharedImage&) = delete;
-  SharedImage& operator=(const SharedImage&) = delete;
-  ~SharedImage() {
-    XShmDetach(display_, &segment_);
-    XSync(display_, False);
-    image_->data = nullptr;  // the segment is not the image's to free
-    XDestroyImage(image_);
-    shmdt(segment_.shmaddr);
-  }
-  XImage& Image() const { return *image_; }
-
- private:
-  Display* display_;
-  XShmSegmentInfo segment_{};
-  XImage* image_;
 };
 
 // Milliseconds a frame of `frame`, after the warm-up.
