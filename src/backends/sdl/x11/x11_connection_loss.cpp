@@ -12,6 +12,10 @@ namespace x11_present {
 
 namespace {
 
+Display* drawing = nullptr;       // the connection whose errors end the game, if any
+bool handlingErrors = false;      // EndOnError is Xlib's error handler
+XErrorHandler earlier = nullptr;  // the handler before it
+
 // DisplayString reads what Xlib keeps of the connection: no request goes to the server.
 [[noreturn]] void EndGame(Display* display) {
   EndWithoutDisplay(std::string("the connection to the X server \"") + DisplayString(display) +
@@ -30,9 +34,7 @@ void EndGameOf(Display* display, void* /*data*/) {
   EndGame(display);
 }
 
-}  // namespace
-
-void EndOnLoss(Display* display) {
+void SetHandlers(Display* display) {
   XSetIOErrorHandler(Quiet);
   XSetIOErrorExitHandler(display, EndGameOf, nullptr);
 }
@@ -43,19 +45,11 @@ int EndGameOf(Display* display) {
   EndGame(display);
 }
 
-}  // namespace
-
-void EndOnLoss(Display* /*display*/) {
+void SetHandlers(Display* /*display*/) {
   XSetIOErrorHandler(EndGameOf);
 }
 
 #endif
-
-namespace {
-
-Display* drawing = nullptr;
-bool handling = false;  // EndOnError is set
-XErrorHandler earlier = nullptr;
 
 int EndOnError(Display* display, XErrorEvent* error) {
   if (display != drawing) {
@@ -70,12 +64,8 @@ int EndOnError(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
-void EndOnRefusal(Display* display) {
-  if (!handling) {
-    earlier = XSetErrorHandler(EndOnError);
-    handling = true;
-  }
-  drawing = display;
+void EndOnLoss(Display* display) {
+  SetHandlers(display);
 }
 
 void EndOnLoss(SDL_Window* window) {
@@ -84,6 +74,14 @@ void EndOnLoss(SDL_Window* window) {
   if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
     EndOnLoss(info.info.x11.display);
   }
+}
+
+void EndOnRefusal(Display* display) {
+  if (!handlingErrors) {
+    earlier = XSetErrorHandler(EndOnError);
+    handlingErrors = true;
+  }
+  drawing = display;
 }
 
 }  // namespace x11_present
