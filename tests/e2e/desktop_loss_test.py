@@ -2,18 +2,19 @@
 """Ends the desktop under a game that records its session, each way a desktop can end, and
 checks that the game ends at once with the session written.
 
-Usage: desktop_loss_test.py QUORVEL QUORVEL_REPLAY [--wayland]
+Usage: desktop_loss_test.py QUORVEL QUORVEL_REPLAY [--wayland] [--sdl-library-path DIR]
 
 One check per way, each reported on its own line. The game plays in a private X server (with
 --wayland, in a headless sway with Xwayland off), recording with --record and tracing with
 --trace; once its trace shows the loop running, the desktop ends:
   X11:     xkill -id on the game's window; the X server killed; SIGTERM, SIGHUP and SIGINT
   Wayland: the compositor killed; SIGTERM
-Each time the game ends within EXIT_SECONDS with the status of the table (1 and a line on
-standard error naming what happened when the display went; ended by the signal itself when a
-signal came), and its recording ends with "# the session ended in pass N": quorvel-replay
-replays it to pass N - 1, the last the game completed, every field of every pass but the
-frame rate that of the game's own trace.
+Each time the game ends within EXIT_SECONDS with the status of the table (1 and a line of its
+own on standard error naming what happened when the display went, beside whatever SDL says;
+ended by the signal itself when a signal came), and its recording ends with "# the session
+ended in pass N": quorvel-replay replays it to pass N - 1, the last the game completed, every
+field of every pass but the frame rate that of the game's own trace. --sdl-library-path runs
+the game with LD_LIBRARY_PATH=DIR (SDL 3's sdl2-compat, say).
 
 Every process the test starts is ended by its id when the test ends, however it ends.
 """
@@ -35,7 +36,8 @@ from sway import Sway, SwayError, missing_tools  # noqa: E402
 from window_test import CheckFailed, check, run, start_x_server, wait_for  # noqa: E402
 
 EXIT_SECONDS = 1  # a generous bound on the game's end once the desktop is gone
-LOST = re.compile(r"quorvel: .*; the game ends\n")  # the game's line when its display went
+game_libraries = {}  # LD_LIBRARY_PATH for the game, when given
+LOST = re.compile(r"quorvel: .*; the game ends")  # the game's line when its display went
 END_LINE = re.compile(r"# the session ended in pass (\d+)\n\Z")
 
 
@@ -57,7 +59,7 @@ class XDesktop:
 
     @staticmethod
     def environment():
-        return dict(os.environ, SDL_VIDEODRIVER="x11")
+        return dict(os.environ, SDL_VIDEODRIVER="x11", **game_libraries)
 
     @staticmethod
     def window():
@@ -81,7 +83,8 @@ class WaylandDesktop:
         self.sway.__exit__(*exc)
 
     def environment(self):
-        return self.sway.client_environment(dict(os.environ, SDL_VIDEODRIVER="wayland"))
+        return self.sway.client_environment(dict(os.environ, SDL_VIDEODRIVER="wayland",
+                                                 **game_libraries))
 
     def window(self):
         return bool(self.sway.windows("Quorvel"))
@@ -150,7 +153,9 @@ def check_ending(desktop_kind, end_desktop, expected, quorvel, replay, folder):
     errors = game.stderr.read()
     check(status == expected, f"status {status}, not {expected}: {errors!r}")
     if expected == 1:
-        check(LOST.fullmatch(errors), f"not one line saying what happened: {errors!r}")
+        # SDL 3 says its own word on a lost compositor first.
+        check(sum(bool(LOST.fullmatch(line)) for line in errors.splitlines()) == 1,
+              f"not one line of the game's saying what happened: {errors!r}")
     passes = check_session_replays(script, trace, replay)
     return f"status {status} after {took:.2f} s; {errors.strip() or 'nothing on stderr'}; " \
            f"the recording ends in pass {passes} and replays to it"
@@ -162,7 +167,10 @@ def main():
     parser.add_argument("quorvel", type=Path)
     parser.add_argument("replay", type=Path)
     parser.add_argument("--wayland", action="store_true")
+    parser.add_argument("--sdl-library-path", type=Path, metavar="DIR")
     options = parser.parse_args()
+    if options.sdl_library_path:
+        game_libraries["LD_LIBRARY_PATH"] = str(options.sdl_library_path.resolve())
     quorvel, replay = str(options.quorvel.resolve()), str(options.replay.resolve())
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, x11.end_on_signal)
