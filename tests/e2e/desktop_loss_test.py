@@ -16,6 +16,9 @@ ended in pass N": quorvel-replay replays it to pass N - 1, the last the game com
 field of every pass but the frame rate that of the game's own trace. --sdl-library-path runs
 the game with LD_LIBRARY_PATH=DIR (SDL 3's sdl2-compat, say).
 
+On X11 one check more: SIGTERM while the message box of a missing picture waits ends the game
+within EXIT_SECONDS too.
+
 Every process the test starts is ended by its id when the test ends, however it ends.
 """
 
@@ -161,6 +164,18 @@ def check_ending(desktop_kind, end_desktop, expected, quorvel, replay, folder):
            f"the recording ends in pass {passes} and replays to it"
 
 
+def message_box_ends(quorvel, folder):
+    with XDesktop():
+        game = x11.start_without_picture(Path(quorvel), folder, XDesktop.environment())
+        check(wait_for(lambda: x11.message_box() or game.poll() is not None),
+              "no message box came up for the missing picture")
+        check(game.poll() is None, f"the game ended before its message box: {game.returncode}")
+        game.send_signal(signal.SIGTERM)
+        status = x11.exit_status_within(game, EXIT_SECONDS)
+    check(status == -signal.SIGTERM, f"status {status} after SIGTERM, not {-signal.SIGTERM}")
+    return f"status {status}"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -179,14 +194,18 @@ def main():
         return 1
     desktop_kind, cases = ((WaylandDesktop, WAYLAND_CASES) if options.wayland
                            else (XDesktop, X11_CASES))
+    checks = [(what, lambda folder, end=end_desktop, status=expected:
+               check_ending(desktop_kind, end, status, quorvel, replay, folder))
+              for what, end_desktop, expected in cases]
+    if not options.wayland:
+        checks.append(("SIGTERM while the message box waits",
+                       lambda folder: message_box_ends(quorvel, folder)))
     failures = 0
     try:
-        for number, (what, end_desktop, expected) in enumerate(cases, start=1):
+        for number, (what, run_check) in enumerate(checks, start=1):
             with tempfile.TemporaryDirectory(prefix="quorvel-loss-") as folder:
                 try:
-                    told = check_ending(desktop_kind, end_desktop, expected, quorvel, replay,
-                                        Path(folder))
-                    print(f"ok {number} - {what}: {told}", flush=True)
+                    print(f"ok {number} - {what}: {run_check(Path(folder))}", flush=True)
                 except (CheckFailed, SwayError, subprocess.SubprocessError) as failure:
                     failures += 1
                     print(f"not ok {number} - {what}: {failure}", flush=True)
