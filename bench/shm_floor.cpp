@@ -5,8 +5,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +13,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "x11_shared_image.h"
 
 namespace {
 
@@ -48,15 +48,8 @@ int main(int argc, char** argv) {
   for (XEvent event{}; event.type != MapNotify;) {
     XNextEvent(x, &event);
   }
-  XShmSegmentInfo segment{};
-  XImage* const image = XShmCreateImage(x, DefaultVisual(x, screen), DefaultDepth(x, screen),
-                                        ZPixmap, nullptr, &segment, width, height);
-  segment.shmid =
-      shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * height, IPC_CREAT | 0600);
-  segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-  XShmAttach(x, &segment);
-  XSync(x, False);
-  shmctl(segment.shmid, IPC_RMID, nullptr);  // gone once both sides have detached
+  const SharedImage shared(x, DefaultVisual(x, screen), DefaultDepth(x, screen), width, height);
+  XImage* const image = &shared.Image();
   const std::vector<std::uint32_t> map(std::size_t{MapSide} * MapSide, 0x00406080);
   const std::uint32_t* view = map.data() + (MapSide - height) / 2 * MapSide + (MapSide - width) / 2;
   const GC gc = DefaultGC(x, screen);
@@ -75,9 +68,5 @@ int main(int argc, char** argv) {
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   std::printf("shm_floor: %ld frames of %dx%d in %.3f s, %.1f frames per second\n", frames, width,
               height, seconds.count(), static_cast<double>(frames) / seconds.count());
-  XShmDetach(x, &segment);
-  image->data = nullptr;  // the segment is not the image's to free
-  XDestroyImage(image);
-  shmdt(segment.shmaddr);
   return 0;
 }

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "demo_schedule.h"
+#include "dispatch.h"
 #include "frmMain.h"
 #include "game_fixture.h"
 #include "headless.h"
 #include "output_file.h"
+#include "platform.h"
 #include "session.h"
 #include "trace.h"
 #include "version.h"
@@ -140,6 +142,40 @@ TEST_F(SessionTest, ARecordedSessionReplaysToItsOwnTrace) {
   ASSERT_EQ(traced.size(), 60u);
   ASSERT_EQ(replayed.size(), 61u);
   EXPECT_EQ(replayed.back(), "end\n");
+  for (std::size_t i = 0; i < traced.size(); ++i) {
+    EXPECT_EQ(WithoutFps(traced[i]), WithoutFps(replayed[i])) << "pass " << i + 1;
+  }
+}
+
+// The display gone or a signal in pass 26: the process ends there without a close.
+TEST_F(SessionTest, ASessionEndedAtOnceReplaysToItsLastCompletePass) {
+  const fs::path script = folder_ / "session.txt";
+  const fs::path trace = folder_ / "session.trace";
+  session::Record(script.string());
+  TraceTo(trace);
+  headless::SetClientSize(1000, 700);
+  StartUp();
+  for (int pass = 1; pass <= 25; ++pass) {
+    if (pass == 10) {
+      headless::QueueKeyDown(69);
+    }
+    MainLoopPass();
+  }
+  // Pass 26 has shown its frame and taken a pointer move when the end comes, twice over.
+  RunPassHook();
+  headless::QueueMouseMove(300, 200);
+  DoEvents();
+  RunEndHook();
+  RunEndHook();
+
+  const std::string recorded = ReadFile(script);
+  const std::string end = "frames 16\nmouse 300 200\n# the session ended in pass 26\n";
+  ASSERT_GE(recorded.size(), end.size());
+  EXPECT_EQ(recorded.substr(recorded.size() - end.size()), end) << recorded;
+  const std::vector<std::string> traced = Lines(CloseTrace(trace));
+  const std::vector<std::string> replayed = ReplayLines(script);
+  ASSERT_EQ(traced.size(), 25u);
+  ASSERT_EQ(replayed.size(), 25u);
   for (std::size_t i = 0; i < traced.size(); ++i) {
     EXPECT_EQ(WithoutFps(traced[i]), WithoutFps(replayed[i])) << "pass " << i + 1;
   }

@@ -82,9 +82,22 @@ void CountPass() {
   }
 }
 
+// The process ends at once in the pass under way: the recording says so, the demo sums up.
+void EndSuddenly() {
+  Session& state = State();
+  if (state.recorder) {
+    state.recorder->OnSuddenEnd(state.pass);
+  }
+  if (state.demo) {
+    state.demo->Finish("interrupted in pass " + std::to_string(state.pass));
+  }
+}
+
 void SetHooks() {
-  SetSessionHooks(
-      SessionHooks{.admit = Admit, .beforePump = DeliverScriptedEvents, .onPass = CountPass});
+  SetSessionHooks(SessionHooks{.admit = Admit,
+                               .beforePump = DeliverScriptedEvents,
+                               .onPass = CountPass,
+                               .onEnd = EndSuddenly});
 }
 
 }  // namespace

@@ -53,9 +53,25 @@ void SessionRecorder::OnEvent(const Event& event, std::int64_t pass) {
   if (EndsProgram(event)) {
     // The pass that delivers it is where the replay ends too.
     pending_ += "frames 1\n";
-    AppendLine("# the session ended in pass %lld\n", static_cast<long long>(pass));
-    Write();
+    WriteEnd(pass);
   }
+}
+
+void SessionRecorder::OnSuddenEnd(std::int64_t pass) {
+  if (ended_) {
+    return;
+  }
+  if (!started_) {
+    WriteStartUp();
+  }
+  CatchUp(pass - 1);
+  WriteEnd(pass);
+}
+
+void SessionRecorder::WriteEnd(std::int64_t pass) {
+  AppendLine("# the session ended in pass %lld\n", static_cast<long long>(pass));
+  ended_ = true;
+  Write();
 }
 
 void SessionRecorder::OnPass(std::int64_t pass) {

@@ -22,6 +22,10 @@ class SessionRecorder {
   // Pass `pass` has composed its frame: every pass before it is complete.
   void OnPass(std::int64_t pass);
 
+  // The process ends in pass `pass` without a close (the display went, a signal): the passes
+  // before it are written, and the end line. The replay runs those passes and stops.
+  void OnSuddenEnd(std::int64_t pass);
+
  private:
   struct StartUpEvent {
     Event event;
@@ -31,6 +35,7 @@ class SessionRecorder {
 
   void WriteStartUp();
   void CatchUp(std::int64_t passes);
+  void WriteEnd(std::int64_t pass);
   void AppendEvent(const Event& event, float x);
   void AppendLine(const char* format, auto... values);
   void Write();
@@ -39,6 +44,7 @@ class SessionRecorder {
   std::string pending_;                // whole lines not yet written
   std::vector<StartUpEvent> startUp_;  // events before start, written once start-up is over
   bool started_ = false;               // start is written
+  bool ended_ = false;                 // the end line is written
   std::int64_t passesWritten_ = 0;     // passes that frames lines cover
   Clock::time_point lastWrite_ = Clock::now();
 };

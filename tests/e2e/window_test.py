@@ -2,7 +2,7 @@
 """Runs the game in a private X server and checks what a player would see and do.
 
 Usage: window_test.py QUORVEL_EXECUTABLE [--keep-screenshot PATH] [--busy-loops N]
-                      [--sdl-library-path DIR]
+                      [--sdl-library-path DIR] [--replay QUORVEL_REPLAY]
 
 The checks, each reported on its own line:
   1 the window: titled "Quorvel", undecorated, covering the screen, kept out of the taskbar
@@ -22,6 +22,12 @@ The checks, each reported on its own line:
     memory, and no other SDL. DIR is the game's LD_LIBRARY_PATH; the tools keep the system's.
  10 the frames go to the X server through shared memory, drawn in place, as the game tells
     with QUORVEL_DEBUG_PRESENT=1, on SDL 2 and on sdl2-compat alike
+ 11 with --replay, on X servers of each depth and scale of DEPTHS (30: 10 bits a channel, at
+    scale 1 and 2; 16): the frame at rest is quorvel-replay's shot, in whole scale x scale
+    blocks, compared at the screen's bits up to 8 a channel (each channel's top bits), and at
+    scale 1, on whose screen the hold's marks are measured, holding E scrolls the backdrop;
+    Escape ends the game with status 0. (Xvfb makes no screen of depth 32; its depth 24 is
+    the checks above.)
 
 Nothing waits a time worked out from the game's speed: keys are held and the screen read
 until what is expected shows. --busy-loops N runs the game pinned to one core beside N
@@ -31,6 +37,7 @@ Every process the test starts is ended by its id when the test ends, however it 
 """
 
 import argparse
+import array
 import ctypes
 import ctypes.util
 import os
@@ -146,13 +153,13 @@ def install_missing_tools():
                    check=True, env=env)
 
 
-def start_x_server(*options, size=(SCREEN_WIDTH, SCREEN_HEIGHT)):
+def start_x_server(*options, size=(SCREEN_WIDTH, SCREEN_HEIGHT), depth=24):
     """Starts Xvfb on a display number it picks itself and returns that display's name."""
     read_end, write_end = os.pipe()
     # -noreset: the server keeps its atoms when the last client leaves, as it does while a
     # window manager stays connected.
     start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-           f"{size[0]}x{size[1]}x24", "-nolisten", "tcp", "-noreset", *options],
+           f"{size[0]}x{size[1]}x{depth}", "-nolisten", "tcp", "-noreset", *options],
           pass_fds=(write_end,), stderr=subprocess.DEVNULL)
     os.close(write_end)
     # Xvfb writes the number and its newline apart, and dies if the pipe closes in between.
@@ -278,7 +285,9 @@ class XDisplay:
                     ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
                     ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
                     ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
-                    ("bytes_per_line", ctypes.c_int)]
+                    ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                    ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                    ("blue_mask", ctypes.c_ulong)]
 
     def __init__(self):
         c = ctypes
@@ -341,6 +350,24 @@ class XDisplay:
         self.x11.XDestroyImage(image)
         rows = [data[(y - top) * row_bytes:(y - top + 1) * row_bytes] for y in STRIP_ROWS]
         return rows, row_bytes // SCREEN_WIDTH
+
+    def pixel_words(self):
+        """The whole screen as rows of pixel words (arrays) in the server's own format, and
+        its red, green and blue masks."""
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        image = self.x11.XGetImage(self.display, self.root, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT,
+                                   all_planes, z_pixmap)
+        check(image, "cannot read the screen")
+        found = image.contents
+        data = ctypes.string_at(found.data, found.bytes_per_line * SCREEN_HEIGHT)
+        typecode = {16: "H", 32: "I"}[found.bits_per_pixel]
+        rows = [array.array(typecode, data[y * found.bytes_per_line:
+                                          y * found.bytes_per_line + SCREEN_WIDTH *
+                                          found.bits_per_pixel // 8])
+                for y in range(SCREEN_HEIGHT)]
+        masks = (found.red_mask, found.green_mask, found.blue_mask)
+        self.x11.XDestroyImage(image)
+        return rows, masks
 
     def send_close_request(self, window):
         """Sends WM_DELETE_WINDOW as a window manager does when the user closes a window."""
@@ -890,6 +917,72 @@ FALLBACK_CLOSERS = (["key", "Escape"],
                     ["mousemove", "--window", "WINDOW", "20", "20", "click", "1"])
 
 
+# The X servers' depths, and the scales, the game is checked on beside the first server's 24
+# at scale 1 (check 11).
+DEPTHS = ((30, 1), (30, 2), (16, 1))
+
+
+def at_screen_bits(masks, shot, scale):
+    """The shot's rows as the screen's pixel words would hold them, each pixel a scale x
+    scale block, each channel cut to the screen's bits (8 at most), and the mask of those bits
+    in a word."""
+    channels = []
+    for mask in masks:
+        shift, bits = (mask & -mask).bit_length() - 1, bin(mask).count("1")
+        kept = min(bits, 8)
+        channels.append((shift + bits - kept, 8 - kept, ((1 << kept) - 1) << (shift + bits - kept)))
+    compared = sum(kept_mask for _, _, kept_mask in channels)
+    rows = [[sum((row[x * 3 + c] >> cut) << up for c, (up, cut, _) in enumerate(channels))
+             for x in range(len(row) // 3) for _ in range(scale)] for row in shot]
+    return [row for row in rows for _ in range(scale)], compared
+
+
+def differing_words(screen, expected, compared, skip):
+    """Pixels where the screen's words differ from the expected in the compared bits,
+    outside the top-left box skip = (width, height)."""
+    count = 0
+    for y, (seen, wanted) in enumerate(zip(screen, expected)):
+        start = skip[0] if y < skip[1] else 0
+        count += sum(1 for word, expected_word in zip(seen[start:], wanted[start:])
+                     if word & compared != expected_word)
+    return count
+
+
+def check_depth(executable, replay, depth, scale):
+    from demo_test import FPS_BOX  # noqa: E402  (demo_test imports this module)
+    from scale_test import Programs, replay_shot  # noqa: E402
+    os.environ["DISPLAY"] = start_x_server(depth=depth)
+    xdisplay = XDisplay()
+    try:
+        what = f"depth {depth}, scale {scale}"
+        game = start_game(executable, "--scale", str(scale))
+        check(wait_for(game_window), f"{what}: no window appeared")
+        point_at(CENTRE_X, CENTRE_Y)
+        with tempfile.TemporaryDirectory() as folder:
+            shot = replay_shot(Programs(str(executable), str(replay), None), Path(folder),
+                               (SCREEN_WIDTH // scale, SCREEN_HEIGHT // scale),
+                               (CENTRE_X // scale, CENTRE_Y // scale))
+        _, masks = xdisplay.pixel_words()
+        expected, compared = at_screen_bits(masks, shot, scale)
+        skip = (FPS_BOX[0] * scale, FPS_BOX[1] * scale)
+        def differing():
+            return differing_words(xdisplay.pixel_words()[0], expected, compared, skip)
+        check(wait_for(lambda: differing() == 0),
+              f"{what}: {differing()} pixels differ from quorvel-replay's shot")
+        scrolled = ""
+        if scale == 1:
+            _, shift = rolled_left_by_e(xdisplay, Shot())
+            scrolled = f"; E scrolled {-shift} px"
+        run("xdotool", "key", "Escape")
+        status = exit_status_within(game, WAIT_SECONDS)
+        check(status == 0, f"{what}: Escape ended the game with status {status}")
+        bits = "/".join(str(bin(mask).count("1")) for mask in masks)
+        passed(11, f"{what} ({bits} bits): the frame at rest is quorvel-replay's "
+                   f"shot{scrolled}")
+    finally:
+        xdisplay.close()
+
+
 def attempt(check_function, *arguments):
     """Runs one group of checks, then ends whatever it started and left running."""
     already_started = len(started)
@@ -913,6 +1006,7 @@ def main():
     parser.add_argument("--keep-screenshot", metavar="PATH")
     parser.add_argument("--busy-loops", type=int, default=0, metavar="N")
     parser.add_argument("--sdl-library-path", type=Path, metavar="DIR")
+    parser.add_argument("--replay", type=Path, metavar="QUORVEL_REPLAY")
     options = parser.parse_args()
     executable = options.executable.resolve()
     busy_loops = options.busy_loops
@@ -946,6 +1040,8 @@ def main():
                 attempt(check_fallback_window, executable, closer)
         else:
             attempt(check_missing_picture, executable, "no core fonts, SDL 3")
+        for depth, scale in DEPTHS if options.replay else ():
+            attempt(check_depth, executable, options.replay.resolve(), depth, scale)
     except CheckFailed as failure:
         failures.append(str(failure))
         print(f"FAIL - {failure}", flush=True)

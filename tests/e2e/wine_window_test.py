@@ -20,6 +20,9 @@ The checks, each reported on its own line:
  10 --vsync paces the game to the refresh rate Wine reports for the screen (60 Hz for Xvfb's,
     which names none; Wine's DwmFlush returns at once): the highest "FPS: N" read is within
     5 % of it (a busy machine may hold a reading below)
+ 11 the session's end (wineboot --end-session, as at log-off) ends a game that records its
+    session with status 1 and a line on standard error; the recording ends with its end line
+    "# the session ended in pass N", and the game traced the N - 1 passes before it
 
 Wine runs in a prefix of its own, made at the start and removed at the end together with
 every Wine process that ran in it. Nothing waits a time worked out from the game's speed.
@@ -289,6 +292,29 @@ def check_non_ascii_names(loader, executable):
     passed(8, f"--timedemo {script!r} --csv {csv!r} --trace {trace!r}: read and written")
 
 
+def check_end_session(loader, executable):
+    with tempfile.TemporaryDirectory(prefix="quorvel-end-session-") as folder:
+        script, trace = Path(folder) / "session.txt", Path(folder) / "session.trace"
+        game = shared.start([loader, str(executable), "--record", str(script), "--trace",
+                             str(trace)], cwd=executable.parent, env=wine_environment,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        check(shared.wait_for(lambda: trace.exists() and trace.stat().st_size > 0,
+                              WINE_START_SECONDS), "the game traced no pass")
+        subprocess.run([loader, "wineboot", "--end-session"], env=wine_environment,
+                       capture_output=True, timeout=WINE_START_SECONDS)
+        status = shared.exit_status_within(game, shared.WAIT_SECONDS)
+        errors = game.stderr.read().strip()
+        check(status == 1 and "session" in errors,
+              f"the session's end left the game with status {status}: {errors!r}")
+        end = re.search(r"# the session ended in pass (\d+)\n\Z", script.read_text())
+        check(end, f"the recording lacks its end line: {script.read_text()[-120:]!r}")
+        traced = trace.read_text().count("\n")
+        check(traced == int(end.group(1)) - 1,
+              f"the session ended in pass {end.group(1)}, and {traced} passes were traced")
+        passed(10, f"wineboot --end-session: status 1, {errors!r}; the recording ends in pass "
+                   f"{end.group(1)}")
+
+
 def check_no_display(loader, executable):
     # A prefix whose desktop runs on a display lends it to the game; without one running,
     # the game's window has nowhere to go.
@@ -321,6 +347,7 @@ def main():
             shared.attempt(check_console, loader, executable)
             shared.attempt(check_non_ascii_names, loader, executable)
             shared.attempt(check_display_pace, loader, executable)
+            shared.attempt(check_end_session, loader, executable)
             shared.attempt(check_no_display, loader, executable)
         finally:
             xdisplay.close()

@@ -6,8 +6,9 @@ Usage: write_failure_test.py QUORVEL_EXECUTABLE QUORVEL_REPLAY_EXECUTABLE
 One table of cases, each an output and a way for it to fail: a full disk (/dev/full), a closed
 pipe, a folder where the file should go, a folder that does not exist, a read-only file (not
 for root, who may write it all the same). The game runs on SDL's dummy driver, so no display
-is needed; a recording, which runs until the game is told to end, is ended by SIGTERM (which
-SDL turns into a close request) once its trace shows passes running.
+is needed; a recording, which runs until the game is told to end, is ended by SIGTERM once its
+trace shows passes running: the game closes its files, reporting the failure, and then ends by
+the signal, so there the status is the signal's and the report is what tells the failure.
 """
 
 import os

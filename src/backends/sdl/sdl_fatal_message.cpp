@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "end_request.h"
 #include "font.h"
 #include "raster.h"
 #include "sdl_handles.h"
@@ -194,10 +194,9 @@ bool ShowOwnWindow(const std::string& message) {
 }  // namespace
 
 void ShowFatalMessage(const std::string& message) {
-  // SDL turns these signals into quit events, which nobody reads while a message box waits
-  // (zenity's, for one); the process is ending anyway, so they end it as they would any other.
-  std::signal(SIGTERM, SIG_DFL);
-  std::signal(SIGINT, SIG_DFL);
+  // The main loop answers the requests to end, and it waits here for the message box (zenity's,
+  // for one); the process is ending anyway, so they end it as they would any other.
+  ReleaseEndRequests();
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title, message.c_str(), nullptr) == 0) {
     return;
   }

@@ -11,6 +11,7 @@
 
 #include "backend.h"
 #include "backend_name.h"
+#include "end_request.h"
 #include "output_file.h"
 #include "platform.h"
 #include "sdl_fatal_message.h"
@@ -61,6 +62,10 @@ void PreferWayland() {
 
 int RunProgram() {
   SDL_SetMainReady();
+  // SIGTERM, SIGHUP and SIGINT end the game at the next pump with the session written
+  // (AnswerEndRequest), rather than as a quit request queued in SDL.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchEndRequests();
   PreferWayland();
   sdlSession.emplace();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -66,6 +66,8 @@ void Translate(const SDL_Event& event) {
       OnWindowEvent(event.window);
       break;
     case SDL_QUIT:
+      // Also how SDL tells that the compositor has gone.
+      EndIfDisplayLost();
       Dispatch(Event{.kind = Event::Kind::Close});
       break;
     case SDL_CONTROLLERDEVICEADDED:

@@ -19,8 +19,10 @@
 #include "sdl_handles.h"
 #include "sdl_pacing.h"
 #include "wayland/wayland_layout.h"
+#include "wayland/wayland_connection_loss.h"
 #include "wayland/wayland_present.h"
 #include "window.h"
+#include "x11/x11_connection_loss.h"
 #include "x11/x11_present.h"
 
 namespace {
@@ -78,6 +80,7 @@ void OpenMainWindow() {
   if (!mainWindow) {
     ReportFatalError(std::string("Cannot open the window: ") + SDL_GetError());
   }
+  x11_present::EndOnLoss(mainWindow.get());
   const std::string whyNot = OpenOwnPresent();
   // Which way frames go, told on request only: a line on every start would clutter play.
   const char* debug = SDL_getenv("QUORVEL_DEBUG_PRESENT");
@@ -227,6 +230,10 @@ void CloseMainWindow() {
   mainWindow.reset();
   devicePixelsPer120Units = wayland_present::WholeScale;
   SetClientSize(0, 0);
+}
+
+void EndIfDisplayLost() {
+  wayland_present::EndIfLost(mainWindow.get());
 }
 
 void Form::Show() const {

@@ -16,6 +16,9 @@ void CloseMainWindow();
 // The window, or null before Form::Show and after CloseMainWindow.
 SDL_Window* MainWindow();
 
+// Ends the game at once (EndWithoutDisplay) if the window's connection to the display failed.
+void EndIfDisplayLost();
+
 // A pointer position in SDL's units as device pixels: where our Wayland present runs and SDL
 // counts the compositor's logical units (SDL 2), times the device scale, fractional or not.
 std::int32_t InDevicePixels(std::int32_t units);

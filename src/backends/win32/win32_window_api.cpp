@@ -6,6 +6,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "end_at_once.h"
 #include "win32_api.h"
 
 namespace win32 {
@@ -197,6 +198,13 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
     case WM_PAINT:
       Repaint(window);
+      return 0;
+    case WM_ENDSESSION:
+      // Log-off or shut-down (agreed to in WM_QUERYENDSESSION, which the default answers
+      // yes): Windows ends the process once this returns, so the session is written now.
+      if (wParam != FALSE) {
+        EndWithoutDisplay("Windows is ending the session (log-off or shut-down); the game ends");
+      }
       return 0;
     default:
       break;

@@ -3,6 +3,7 @@
 #include "dispatch.h"
 
 #include "backend.h"
+#include "end_at_once.h"
 #include "handlers.h"
 #include "platform.h"
 
@@ -24,6 +25,7 @@ void Dispatch(const Event& event) {
 }
 
 void DoEvents() {
+  AnswerEndRequest();
   if (sessionHooks.beforePump != nullptr) {
     sessionHooks.beforePump();
   }
@@ -33,5 +35,11 @@ void DoEvents() {
 void RunPassHook() {
   if (sessionHooks.onPass != nullptr) {
     sessionHooks.onPass();
+  }
+}
+
+void RunEndHook() {
+  if (sessionHooks.onEnd != nullptr) {
+    sessionHooks.onEnd();
   }
 }

@@ -19,6 +19,8 @@ struct SessionHooks {
   void (*beforePump)() = nullptr;
   // In Refresh, before the frame goes on screen: one more pass of the main loop.
   void (*onPass)() = nullptr;
+  // The process ends at once, in the pass under way, without a close (end_at_once.h).
+  void (*onEnd)() = nullptr;
 };
 
 // Sets the hooks; SessionHooks{} takes them all away.
@@ -26,3 +28,6 @@ void SetSessionHooks(const SessionHooks& hooks);
 
 // Runs the hook of a pass (picMain.Refresh calls it before presenting).
 void RunPassHook();
+
+// Runs the hook of a sudden end (FinishRun calls it).
+void RunEndHook();

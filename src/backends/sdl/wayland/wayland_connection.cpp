@@ -8,6 +8,7 @@
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
+#include "wayland_connection_loss.h"
 
 namespace wayland_present {
 
@@ -100,7 +101,11 @@ bool Connection::CountsDevicePixels(int displayWidth) const {
 
 void Connection::ReadWithoutWaiting() {
   while (wl_display_prepare_read_queue(display_, queue_) != 0) {
-    wl_display_dispatch_queue_pending(display_, queue_);
+    // A failed connection dispatches nothing more, and the queue would never empty.
+    if (wl_display_dispatch_queue_pending(display_, queue_) < 0) {
+      EndIfLost(display_);
+      return;
+    }
   }
   wl_display_flush(display_);
   pollfd ready{wl_display_get_fd(display_), POLLIN, 0};

@@ -20,6 +20,8 @@
 
 #include "backend.h"
 #include "raster.h"
+#include "x11_connection_loss.h"
+#include "x11_pixel_format.h"
 #include "x11_zoom.h"
 
 namespace {
@@ -117,7 +119,9 @@ class Presenter {
     values.graphics_exposures = False;
     values.foreground = BlackPixel(display_.get(), XScreenNumberOfScreen(attributes.screen));
     gc_ = XCreateGC(display_.get(), window_, GCGraphicsExposures | GCForeground, &values);
-    if (scale > 1) {
+    if (!x11_present::HoldsGameWords(*attributes.visual)) {
+      converter_ = std::make_unique<x11_present::PixelFormat>(*attributes.visual, scale);
+    } else if (scale > 1) {
       zoom_ = std::make_unique<x11_present::Zoom>(display_.get(), window_, attributes_);
     }
   }
@@ -144,6 +148,9 @@ class Presenter {
   // The store's pixels in shared memory: moved there at first and after the store was resized,
   // which moved them back. False when no image of its size can be shared.
   bool Host(std::int32_t hdc, const raster::ReadOnlyView& view) {
+    if (converter_) {
+      return Convert(view);
+    }
     if (image_ && host_ == hdc && view.pixels == Words(image_->Image())) {
       return true;
     }
@@ -161,6 +168,24 @@ class Presenter {
     return true;
   }
 
+  // Where the window's pixels are not the store's words, the store keeps its own memory, and
+  // each frame is converted (and zoomed) into a shared image once the server has finished
+  // with the last.
+  bool Convert(const raster::ReadOnlyView& view) {
+    AwaitShown();
+    const int width = view.width * converter_->Scale();
+    const int height = view.height * converter_->Scale();
+    if (!image_ || image_->Image().width != width || image_->Image().height != height) {
+      image_ = std::make_unique<SharedImage>(display_.get(), attributes_, width, height);
+    }
+    if (!image_->Usable()) {
+      image_.reset();
+      return false;
+    }
+    converter_->Convert(view, image_->Image());
+    return true;
+  }
+
   // width x height of the image at scale x (the scale the presenter was made for, 1 or
   // above), within the window.
   void Present(int width, int height, int windowWidth, int windowHeight, int scale) {
@@ -171,7 +196,8 @@ class Presenter {
       zoom_->Show(image_->Image(), gc_, width, height, scale);
     } else {
       XShmPutImage(display_.get(), window_, gc_, &image_->Image(), 0, 0, 0, 0,
-                   static_cast<unsigned>(width), static_cast<unsigned>(height), True);
+                   static_cast<unsigned>(width * scale), static_cast<unsigned>(height * scale),
+                   True);
     }
     XFlush(display_.get());
     inFlight_ = true;
@@ -225,6 +251,9 @@ class Presenter {
   int shownHeight_ = -1;
   int windowWidth_ = -1;
   int windowHeight_ = -1;
+
+  // The conversion for a window whose pixels are not the store's words, or null.
+  std::unique_ptr<x11_present::PixelFormat> converter_;
 };
 
 std::unique_ptr<Presenter> presenter;
@@ -260,6 +289,8 @@ std::string Open(SDL_Window* window, int scale) {
   if (!display) {
     return "cannot open a second connection to the X server";
   }
+  EndOnLoss(display.get());
+  EndOnRefusal(display.get());
   if (XShmQueryExtension(display.get()) == False) {
     return "the X server has no MIT-SHM extension";
   }
@@ -267,11 +298,11 @@ std::string Open(SDL_Window* window, int scale) {
   if (XGetWindowAttributes(display.get(), info.info.x11.window, &attributes) == 0) {
     return "cannot read the window's pixel format";
   }
-  const Visual& visual = *attributes.visual;
-  if (visual.red_mask != 0xFF0000 || visual.green_mask != 0xFF00 || visual.blue_mask != 0xFF) {
-    return "the window's pixels are not 0x00RRGGBB words";
+  if (!HoldsGameWords(*attributes.visual) && !Converts(display.get(), attributes)) {
+    return "the window's pixels are neither 0x00RRGGBB words nor 32-bit TrueColor words";
   }
-  if (scale > 1 && !Zoom::Possible(display.get(), attributes)) {
+  if (scale > 1 && HoldsGameWords(*attributes.visual) &&
+      !Zoom::Possible(display.get(), attributes)) {
     return "the X server has no RENDER extension to zoom with";
   }
   auto made =
@@ -303,6 +334,7 @@ void Present(std::int32_t hdc, int windowWidth, int windowHeight, int scale) {
 
 void Close() {
   presenter.reset();
+  EndOnRefusal(nullptr);
 }
 
 }  // namespace x11_present
