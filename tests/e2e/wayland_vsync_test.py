@@ -25,6 +25,7 @@ Every process the test starts is ended by its id when the test ends, however it 
 """
 
 import argparse
+import signal
 import subprocess
 import sys
 import threading
@@ -82,10 +83,11 @@ def median(values):
     return sorted(values)[len(values) // 2]
 
 
-def run_game(program, environment, folder, name, arguments, watch, hide=None,
+def run_game(program, environment, folder, name, arguments, watch, keyboard=None, hide=None,
              seconds=MEASURE_SECONDS):
     """(passes a second, share of a core, frames shown a second, gaps, standard error) of the
-    game run with these arguments for a measured stretch, then ended."""
+    game run with these arguments for a measured stretch, then ended: by Escape from keyboard,
+    which lets the present report its counts as it closes, else by SIGTERM."""
     counter = PassCounter(folder / f"{name}.trace")
     game = x11.start([str(program), "--trace", counter.path, *arguments], cwd=program.parent,
                      env=environment, stderr=subprocess.PIPE, text=True)
@@ -95,10 +97,15 @@ def run_game(program, environment, folder, name, arguments, watch, hide=None,
     start = time.monotonic()
     rate, share = measure(game, counter, seconds)
     shown, gaps = watch.between(start, time.monotonic())
-    game.terminate()  # SDL turns it into a quit, which the game ends on
+    if keyboard:
+        keyboard.tap("escape")
+        expected, how = 0, "Escape"
+    else:
+        game.terminate()  # the game writes its trace, then ends by the signal itself
+        expected, how = -signal.SIGTERM, "SIGTERM"
     status = exit_status_within(game, 10)
     told = game.stderr.read()
-    check(status == 0, f"{name}: the game ended with status {status}: {told}")
+    check(status == expected, f"{name}: {how} ended the game with status {status}: {told}")
     check(rate is not None, f"{name}: the trace came in fewer than two pieces")
     return rate, share, shown, gaps, told
 
@@ -129,7 +136,7 @@ def check_rate(rate, options, folder):
         watch = ShownFrames(options.shown_frames, environment)
 
         passes, _, shown, gaps, _ = run_game(options.quorvel, environment, folder,
-                                             f"uncapped{rate}", [], watch)
+                                             f"uncapped{rate}", [], watch, keyboard)
         check(gaps, "uncapped: the compositor showed no frames")
         tick = median(gaps)
         check(passes > shown, f"uncapped: {passes:.0f} passes a second, {shown:.0f} shown")
@@ -137,7 +144,7 @@ def check_rate(rate, options, folder):
                         f"one tick {tick * 1000:.2f} ms")
 
         passes, share, shown, gaps, told = run_game(options.quorvel, environment, folder,
-                                                    f"vsync{rate}", ["--vsync"], watch)
+                                                    f"vsync{rate}", ["--vsync"], watch, keyboard)
         one_tick = sum(gap < 1.5 * tick for gap in gaps) / max(len(gaps), 1)
         what = (f"--vsync: {passes:.1f} passes a second, {shown:.1f} frames shown, "
                 f"{one_tick:.1%} of gaps one tick, {share:.1%} of a core")
@@ -150,7 +157,8 @@ def check_rate(rate, options, folder):
         def hide():
             sway.command("move", "container", "to", "workspace", "2")
         passes, _, _, _, _ = run_game(options.quorvel, environment, folder, f"hidden{rate}",
-                                      ["--vsync"], watch, hide, HIDDEN_MEASURE_SECONDS)
+                                      ["--vsync"], watch, hide=hide,
+                                      seconds=HIDDEN_MEASURE_SECONDS)
         check(passes >= rate / 5, f"--vsync, hidden: {passes:.1f} passes a second")
         passed(rate, 3, f"--vsync, on another workspace: {passes:.1f} passes a second")
         if rate == KEY_RATE:
