@@ -31,6 +31,7 @@ every Wine process that ran in it. Nothing waits a time worked out from the game
 import argparse
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -232,9 +233,15 @@ def console_output(loader, executable, *arguments):
                             env=wine_environment, stdin=follower, stdout=follower,
                             stderr=follower)
         os.close(follower)
-        status = shared.exit_status_within(game, WINE_START_SECONDS)
+        # Read while the game runs: Wine's console writes a dozen bytes of escapes a letter,
+        # and a terminal nobody reads fills up and holds its writer.
         shown = b""
-        while True:
+        deadline = time.monotonic() + WINE_START_SECONDS
+        while time.monotonic() < deadline:
+            if not select.select([leader], [], [], 0.1)[0]:
+                if game.poll() is not None:
+                    break
+                continue
             try:
                 chunk = os.read(leader, 4096)
             except OSError:  # the terminal closed with its last writer
@@ -242,6 +249,7 @@ def console_output(loader, executable, *arguments):
             if not chunk:
                 break
             shown += chunk
+        status = shared.exit_status_within(game, max(deadline - time.monotonic(), 1))
     finally:
         os.close(leader)
     # Wine's console draws with terminal escapes, spaces as moves of the cursor to the right;
