@@ -3,8 +3,8 @@
 # replay-script reader with the demo schedule (TARGET replay). Builds build-fuzz/ with clang
 # (QUORVEL_FUZZ_BUILD names another folder), seeds a scratch corpus, then prints how many
 # inputs ran and whether any failed. Failing inputs are kept in build-fuzz/crashes/.
-# Seeds of bmp: fuzz/corpus, the real writers' files in tests/bmp_writers and, when present,
-# ../shared/bmpsuite. Seeds of replay: fuzz/replay_corpus (a recording, broken scripts), the
+# Seeds of bmp: fuzz/corpus, the real writers' files in tests/bmp_writers and the conformance
+# files in tests/bmpsuite. Seeds of replay: fuzz/replay_corpus (a recording, broken scripts), the
 # shipped demos and the replay tests' scripts.
 # Usage: fuzz/run.sh [SECONDS] [bmp|replay]
 set -euo pipefail
@@ -38,7 +38,7 @@ seed() {  # seed PREFIX FILE...
 if [ "$target" = bmp ]; then
   seed "" "$root"/fuzz/corpus/*.bmp
   seed writer- "$root"/tests/bmp_writers/*.bmp
-  for folder in "$root"/../shared/bmpsuite/*/; do
+  for folder in "$root"/tests/bmpsuite/*/; do
     seed "suite-$(basename "$folder")-" "$folder"*.bmp
   done
 else

@@ -1,5 +1,5 @@
 // The BMP decoder: every variant it reads, every kind of file it refuses, and the bmpsuite
-// conformance files when the shared folder is present.
+// conformance files (tests/bmpsuite).
 #include "bmp.h"
 
 #include "bmp_variants.h"
@@ -522,7 +522,7 @@ TEST(BmpWriterFiles, AreAllListed) {
 
 // ---- The bmpsuite conformance files.
 
-const fs::path SuiteDir = fs::path(QUORVEL_SHARED_DIR) / "bmpsuite";
+const fs::path SuiteDir = fs::path(QUORVEL_BMPSUITE_DIR);
 
 bmp::Image DecodeSuiteFile(const std::string& name) {
   return bmp::Decode(ReadFile(SuiteDir / name));
@@ -537,12 +537,11 @@ std::vector<fs::path> SuiteFiles(const std::string& folder) {
   return files;
 }
 
+// The files are part of the repository, so a missing folder is a broken checkout, not a skip.
 class BmpSuiteTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::is_directory(SuiteDir)) {
-      GTEST_SKIP() << "bmpsuite not found at " << SuiteDir;
-    }
+    ASSERT_TRUE(fs::is_directory(SuiteDir / "g")) << "bmpsuite not found at " << SuiteDir;
   }
 };
 
