@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
 # Builds SDL 3 and sdl2-compat, SDL 2 as current Fedora and Arch install it, from the archives
-# in ../shared/sdl3 into a cache folder, and prints the folder of their libraries. A program
+# in tests/sdl3 into a cache folder, and prints the folder of their libraries. A program
 # linked against Debian's SDL 2 runs on SDL 3 with LD_LIBRARY_PATH set to that folder.
 # The cache is built once and reused while its stamp, written last, names these archives and
 # options; an interrupted build leaves no stamp and is built again from nothing.
 # Only the libraries are built: no tests or examples, no audio, camera or GPU, which the game
 # never asks for. X11 and Wayland video stay on, with the renderers behind SDL's window surface.
 # Usage: scripts/build-sdl2-compat.sh [CACHE]   (default build-sdl3; the sources are taken from
-#        QUORVEL_SDL3_SOURCES, default ../shared/sdl3 beside the checkout)
-# Exits 77, printing nothing, when the sources are not there, so that a stage can skip.
+#        QUORVEL_SDL3_SOURCES, default tests/sdl3)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cache=$(realpath -m "${1:-$top/build-sdl3}")
-sources=${QUORVEL_SDL3_SOURCES:-$top/../shared/sdl3}
+sources=${QUORVEL_SDL3_SOURCES:-$top/tests/sdl3}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 sdl3=SDL3-3.4.14
 compat=sdl2-compat-2.32.70
@@ -21,7 +20,7 @@ say() { echo "build-sdl2-compat: $*" >&2; }
 for archive in "$sdl3" "$compat"; do
   if [ ! -f "$sources/$archive.tar.xz" ]; then
     say "no $sources/$archive.tar.xz; nothing built"
-    exit 77
+    exit 1
   fi
 done
 

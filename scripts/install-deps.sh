@@ -18,7 +18,7 @@ build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev
 test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils googletest
   desktop-file-utils appstream x11-xserver-utils sway grim libwayland-dev libxkbcommon-dev
   kwin-wayland dbus-daemon libegl-mesa0 libgl1-mesa-dri plasma-wayland-protocols libdbus-1-dev)
-# SDL 3 and sdl2-compat built from ../shared/sdl3 (scripts/build-sdl2-compat.sh), with their
+# SDL 3 and sdl2-compat built from tests/sdl3 (scripts/build-sdl2-compat.sh), with their
 # X11 and Wayland video, for the window tests on SDL 2 as Fedora and Arch install it.
 sdl3=(xz-utils libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev
   libxss-dev libxtst-dev libwayland-dev wayland-protocols libxkbcommon-dev libegl-dev libgles-dev

@@ -16,18 +16,11 @@ cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE sdl2compat
 
 # The same game on SDL 2 as current Fedora and Arch install it, sdl2-compat on SDL 3: both
-# built once from ../shared/sdl3 into $build-sdl3 and kept there, then the window tests again
-# with the game on them. Skipped, saying so, where ../shared/sdl3 is missing.
-compat_status=0
-compat_libraries=$(scripts/build-sdl2-compat.sh "$build-sdl3") || compat_status=$?
-if [ "$compat_status" -eq 77 ]; then
-  echo "run-tests: no SDL 3 sources; the sdl2-compat tests are skipped"
-elif [ "$compat_status" -ne 0 ]; then
-  exit "$compat_status"
-else
-  cmake -S . -B "$build" -DQUORVEL_SDL2_COMPAT_LIBRARY_PATH="$compat_libraries"
-  ctest --test-dir "$build" --output-on-failure -L sdl2compat
-fi
+# built once from tests/sdl3 into $build-sdl3 and kept there, then the window tests again
+# with the game on them.
+compat_libraries=$(scripts/build-sdl2-compat.sh "$build-sdl3")
+cmake -S . -B "$build" -DQUORVEL_SDL2_COMPAT_LIBRARY_PATH="$compat_libraries"
+ctest --test-dir "$build" --output-on-failure -L sdl2compat
 
 # A sanitizer report fails the test that made it (no recovery), with the report and its
 # stack in the test's output.
