@@ -12,7 +12,9 @@ KWin runs as an unprivileged user (as sway does: see sway.py) inside dbus-run-se
 bus that listens in its runtime folder. It lets only its own user's clients use fake input and
 screenshots, so the tools run as that user; root's game still connects to its socket. The
 installed kwin_wayland carries the file capability cap_sys_resource, which a container's
-bounding set may lack, and exec then fails: a plain copy in the runtime folder has none.
+bounding set may lack, and exec then fails: a plain copy in the runtime folder has none. The
+tools are copied there too, since that user may not enter the build folder (a checkout under
+a private home folder).
 dbus-run-session leaves KWin behind when it ends, so the whole process group is ended.
 """
 
@@ -30,6 +32,7 @@ SOCKET = "quorvel-kwin"
 START_SECONDS = 30  # the longest wait for KWin and its fake input
 SHOT_SECONDS = 30
 TOOLS = {"kwin_wayland": "kwin-wayland", "dbus-run-session": "dbus-daemon"}
+OWN_TOOLS = ("kwin_fake_input", "kwin_screenshot")  # built in tools/, run as KWin's user
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -61,7 +64,7 @@ class KWin(Compositor):
 
     def __init__(self, logical_size, scale, tools, block=1):
         self.logical_size, self.scale, self.block = logical_size, scale, block
-        self.tools = Path(tools)
+        self.built_tools = Path(tools)
         self.display = SOCKET
 
     def _start(self):
@@ -69,8 +72,10 @@ class KWin(Compositor):
         config, kwin = self.runtime / "bus.conf", self.runtime / "kwin_wayland"
         config.write_text(BUS_CONFIG.format(bus=self.bus))
         shutil.copy(shutil.which("kwin_wayland"), kwin)
+        for tool in OWN_TOOLS:
+            shutil.copy(self.built_tools / tool, self.tools / tool)
         user = Sway.user()
-        for path in (self.runtime, config, kwin):
+        for path in (self.runtime, config, kwin, *(self.tools / tool for tool in OWN_TOOLS)):
             os.chown(path, user.pw_uid, user.pw_gid)
         ready = self.runtime / "ready"
         width, height = self.logical_size
@@ -105,6 +110,11 @@ class KWin(Compositor):
                 pass
         if self.runtime:
             shutil.rmtree(self.runtime, ignore_errors=True)
+
+    @property
+    def tools(self):
+        """Where KWin's user runs the tools from: copies in the runtime folder."""
+        return self.runtime
 
     @property
     def bus(self):
