@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs `make test` in a fresh, minimal Debian 12 root, to prove that the install steps bring a
 # bare machine to a passing test suite. The root is made with debootstrap (minbase, cached as
-# a tarball), gets a clone of this repository's committed HEAD with ../shared copied beside it,
-# and is given only make, git and ca-certificates before `make test` installs the rest.
+# a tarball), gets a clone of this repository's committed HEAD in a private folder (mode 0700,
+# as a checkout under a home folder is, so a test that runs a program as another user must
+# not start it from the checkout) with nothing beside it, and is given only make, git and
+# ca-certificates before `make test` installs the rest.
 # Then `make deb` packages the game there (lintian checks it), and a second fresh root from
 # the same cache, given nothing, installs the package with apt as a player would, plays it and
 # purges it (tests/package/deb_test.sh).
@@ -20,6 +22,8 @@ cache_dir=${QUORVEL_CLEAN_ROOM_CACHE:-/var/cache/quorvel-clean-room}
 work_dir=$(realpath -m "${QUORVEL_CLEAN_ROOM_WORK:-/var/tmp/quorvel-clean-room}")
 cache_max_days=30
 base_packages=(make git ca-certificates)
+private_dir=/root/private  # inside the root; only root may enter it
+checkout=$private_dir/quorvel
 self=$(realpath "$0")
 say() { echo "clean-room: $*"; }
 
@@ -177,7 +181,7 @@ copy_host_config() {
   chmod 755 "$root/usr/sbin/policy-rc.d"
 }
 
-# Clones the committed HEAD (not the working tree) and copies ../shared beside it.
+# Clones the committed HEAD (not the working tree) into the private folder.
 copy_checkout() {
   local root=$1 top head
   top=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
@@ -185,14 +189,9 @@ copy_checkout() {
   say "testing the committed HEAD $(git -C "$top" log -1 --format='%h %s' "$head")"
   [ -z "$(git -C "$top" status --porcelain --untracked-files=no)" ] ||
     say "note: the working tree has uncommitted changes; they are NOT tested"
-  mkdir -p "$root/src"
-  git clone --quiet --no-hardlinks "$top" "$root/src/quorvel"
-  git -C "$root/src/quorvel" checkout --quiet --detach "$head"
-  if [ -d "$top/../shared" ]; then
-    cp -a "$top/../shared" "$root/src/shared"
-  else
-    say "note: no ../shared beside the checkout; the tests that need it will skip"
-  fi
+  install -d -m 0700 "$root$private_dir"
+  git clone --quiet --no-hardlinks "$top" "$root$checkout"
+  git -C "$root$checkout" checkout --quiet --detach "$head"
 }
 
 # Inside the private namespaces, as PID 1: mounts what the root needs and runs the job there:
@@ -244,16 +243,17 @@ inside() {
   chroot "$root" /usr/bin/env -i "${environment[@]}" /bin/bash -c '
     set -u
     commands=$1
-    shift
+    checkout=$2
+    shift 2
     started=$SECONDS
     apt-get update -qq && apt-get install -y -qq --no-install-recommends "$@" >/dev/null ||
       { echo "clean-room: installing $* failed" >&2; exit 1; }
     echo "clean-room: installed $* in $((SECONDS - started)) s; now $commands"
     started=$SECONDS
-    cd /src/quorvel && bash -c "$commands"
+    cd "$checkout" && bash -c "$commands"
     status=$?
     echo "clean-room: $commands took $((SECONDS - started)) s and exited with status $status"
-    exit $status' clean-room "$commands" "${base_packages[@]}"
+    exit $status' clean-room "$commands" "$checkout" "${base_packages[@]}"
 }
 
 inner_pid=""
@@ -287,14 +287,14 @@ run_inside() {
 # the first root is removed before the second one runs.
 test_package() {
   local first=$1 mirror=$2 second package
-  package=$(find "$first/src/quorvel/dist" -maxdepth 1 -name 'quorvel_*.deb' -print -quit)
+  package=$(find "$first$checkout/dist" -maxdepth 1 -name 'quorvel_*.deb' -print -quit)
   [ -n "$package" ] || { say "the first root made no package in dist/" >&2; return 1; }
   make_dir run-package
   second=$made_dir
   unpack_root "$second" "$mirror"
   copy_host_config "$second"
   mkdir -p "$second/var/tmp/package"
-  cp "$package" "$first/src/quorvel/tests/package/deb_test.sh" "$second/var/tmp/package/"
+  cp "$package" "$first$checkout/tests/package/deb_test.sh" "$second/var/tmp/package/"
   remove_made_dir "$first"
   say "installing $(basename "$package") on a root given nothing"
   run_inside "$second" package
