@@ -15,6 +15,7 @@ using wayland_present::NeedsViewport;
 using wayland_present::RoundedDevicePixels;
 using wayland_present::RoundedUnits;
 using wayland_present::ScaleFromOutputSizes;
+using wayland_present::WholeDeviceUnits;
 using wayland_present::Zoom;
 
 raster::ReadOnlyView ViewOfSize(int width, int height) {
@@ -113,6 +114,27 @@ TEST(WaylandLayout, ChoosesTheScaleThatTellsTheFraction) {
     EXPECT_EQ(ChooseScale(c.preferred, c.fromSizes, c.outputScale), c.chosen)
         << c.preferred << ", " << c.fromSizes << ", " << c.outputScale;
     EXPECT_EQ(NeedsViewport(c.chosen), c.viewport) << c.chosen;
+  }
+}
+
+TEST(WaylandLayout, GrowsASizeToWholeDevicePixels) {
+  struct Case {
+    int units;
+    std::int32_t per120;
+    int whole;
+  };
+  const std::array cases{
+      Case{347, 180, 348},  // 520.5 device pixels at 1.5: one unit more
+      Case{348, 180, 348},  //
+      Case{347, 150, 348},  // at 1.25, a multiple of 4
+      Case{345, 150, 348},  //
+      Case{349, 210, 352},  // at 1.75 too
+      Case{347, 120, 347},  // whole scales: any size
+      Case{347, 240, 347},  //
+      Case{347, 0, 347},    // no scale told
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WholeDeviceUnits(c.units, c.per120), c.whole) << c.units << " at " << c.per120;
   }
 }
 

@@ -233,15 +233,33 @@ class GnomeShell(SessionCompositor):
 
     def screen(self):
         """The work area in device pixels, read as `block` x `block` blocks."""
-        shot = self.runtime / "shot.png"
-        answer = self._call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
-                            "org.gnome.Shell.Screenshot.Screenshot", "false", "false", str(shot))
-        if not answer or not answer.startswith("(true"):
-            raise GnomeError(f"the shell took no screenshot: {answer!r}")
         device = Fraction(self.scale) / self.stage_per_unit
         left, top, width, height = (int(v * device) for v in self.area)
-        result = subprocess.run(["convert", str(shot), "-crop", f"{width}x{height}+{left}+{top}",
-                                 "+repage", "ppm:-"], capture_output=True, timeout=CALL_SECONDS)
+        return self._shot(["Screenshot", "false", "false"],
+                          ["-crop", f"{width}x{height}+{left}+{top}", "+repage"])
+
+    def rows(self, top, height):
+        """The rows top to top + height - 1 of the work area, counted in `block` x `block`
+        blocks, in one reading: of those rows alone at a whole scale, as a smaller picture
+        takes the shell less time. ScreenshotArea takes the client's units, which are whole
+        blocks there (the block is the scale), and writes device pixels."""
+        if self.block != self.scale:
+            return self.screen().rows()[top:top + height]
+        left, area_top, width, _ = (int(v / self.stage_per_unit) for v in self.area)
+        part = self._shot(["ScreenshotArea", str(left), str(area_top + top), str(width),
+                           str(height), "false"], [])
+        return part.rows()
+
+    def _shot(self, call, crop):
+        """The shell's screenshot by `call` (a method of its Screenshot service and its
+        arguments but the file), cropped by ImageMagick's arguments `crop`."""
+        shot = self.runtime / "shot.png"
+        answer = self._call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                            f"org.gnome.Shell.Screenshot.{call[0]}", *call[1:], str(shot))
+        if not answer or not answer.startswith("(true"):
+            raise GnomeError(f"the shell took no screenshot: {answer!r}")
+        result = subprocess.run(["convert", str(shot), *crop, "ppm:-"], capture_output=True,
+                                timeout=CALL_SECONDS)
         shot.unlink(missing_ok=True)
         if result.returncode != 0:
             raise GnomeError(f"convert failed: {result.stderr.decode(errors='replace')}")

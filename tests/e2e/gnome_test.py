@@ -36,7 +36,7 @@ from gnome import GnomeError, GnomeShell, missing_tools  # noqa: E402
 from kwin_test import Desktop, check_missing_picture, check_playing, passed  # noqa: E402
 from scale_test import Programs  # noqa: E402
 from wayland_test import TITLE, guarded, run_scales  # noqa: E402
-from window_test import CheckFailed, check, wait_for  # noqa: E402
+from window_test import STRIP_ROWS, CheckFailed, check, wait_for  # noqa: E402
 
 SLOW_FPS = 10
 
@@ -48,6 +48,15 @@ SLOW_FPS = 10
 # game cannot roll the ball past the mark between two readings.
 SCREENS = ((Fraction(1), (1280, 1056), SLOW_FPS), (Fraction(2), (2560, 2112), 5),
            (Fraction(3, 2), (1290, 1080), SLOW_FPS))
+
+
+class GnomeDesktop(Desktop):
+    """kwin_test's desktop, the backdrop's rows read alone."""
+
+    def strip(self):
+        top = STRIP_ROWS[0]
+        rows = self.kwin.rows(top, STRIP_ROWS[-1] - top + 1)
+        return [rows[y - top] for y in STRIP_ROWS], 3
 
 
 def window_covers_work_area(shell):
@@ -82,7 +91,7 @@ def run_at_scale(scale, size, fps, options, programs, folder):
     if options.sdl_library_path:
         environment["LD_LIBRARY_PATH"] = str(Path(options.sdl_library_path).resolve())
     with GnomeShell(size, scale, block=int(scale)) as shell, shell.fake_input() as seat:
-        desktop = Desktop(shell, seat, scale)
+        desktop = GnomeDesktop(shell, seat, scale)
         environment = shell.client_environment(environment)
         x11.attempt(guarded(check_quiet_run, GnomeError), desktop, shell, options.quorvel,
                     programs, environment, folder, fps)

@@ -165,11 +165,14 @@ bool ShowOwnWindow(const std::string& message) {
   const WaylandPresentCloser closer;
   if (wayland_present::Open(window.get()).empty()) {
     // The window's size in SDL's units that holds the page at S, each page pixel S x S device
-    // pixels: SDL 3 counts device pixels, SDL 2 logical units, at 150 % 1.5 device pixels.
+    // pixels: SDL 3 counts device pixels, SDL 2 logical units, at 150 % 1.5 device pixels, and
+    // then a size of whole device pixels, which the compositor shows without scaling.
     const std::int32_t scale = wayland_present::DeviceScale();
     const std::int32_t per120 = wayland_present::PixelsPer120Units(window.get());
-    const int fittingWidth = wayland_present::RoundedUnits(width * scale, per120);
-    const int fittingHeight = wayland_present::RoundedUnits(height * scale, per120);
+    const int fittingWidth = wayland_present::WholeDeviceUnits(
+        wayland_present::RoundedUnits(width * scale, per120), per120);
+    const int fittingHeight = wayland_present::WholeDeviceUnits(
+        wayland_present::RoundedUnits(height * scale, per120), per120);
     if (fittingWidth != width || fittingHeight != height) {
       SDL_SetWindowSize(window.get(), fittingWidth, fittingHeight);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numeric>
 #include <span>
 
 #include "raster.h"
@@ -34,6 +35,14 @@ constexpr int RoundedDevicePixels(int units, std::int32_t per120) {
 // The other way: the logical units that devicePixels were rounded from at a scale of per120.
 constexpr int RoundedUnits(int devicePixels, std::int32_t per120) {
   return (devicePixels * WholeScale + per120 / 2) / per120;
+}
+
+// The smallest size of at least `units` whose device size at per120 is a whole number of
+// pixels: a compositor cannot show a buffer over 347 units at 1.5 without scaling it (mutter
+// smooths it), over 348 it can.
+constexpr int WholeDeviceUnits(int units, std::int32_t per120) {
+  const int step = WholeScale / std::gcd(WholeScale, per120 > 0 ? per120 : WholeScale);
+  return (units + step - 1) / step * step;
 }
 
 // An output's scale in 120ths, the nearest to its current mode's width in device pixels
