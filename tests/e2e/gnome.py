@@ -4,7 +4,7 @@ through Clutter's virtual devices, the screen through its Screenshot D-Bus servi
 pixels. It offers the same calls as kwin.py's KWin, counted in the work area below the top
 bar, where a maximised window goes:
 
-    with GnomeShell((1290, 1080), Fraction(3, 2)) as shell, shell.fake_input() as seat:
+    with GnomeShell((1281, 1074), Fraction(3, 2)) as shell, shell.fake_input() as seat:
         game = subprocess.Popen([...], env=shell.client_environment())
         seat.key(18, down=True)
         screen = shell.screen()
@@ -12,7 +12,8 @@ bar, where a maximised window goes:
 The shell runs as an unprivileged user (as sway does: see sway.py) inside dbus-run-session,
 with a bus that listens in its runtime folder and stands in for the system bus too (without
 one the shell ends at start). Its settings are a key file there: a black background, no
-notification banners, the fractional scales feature where the scale is not whole, and a small
+notification banners or animations (a window would fade in over several screenshots), the
+fractional scales feature where the scale is not whole, and a small
 extension of the test's own that puts the shell in unsafe mode, so that Eval and Screenshot
 answer the test. gdbus, run as the shell's user, speaks to it. dbus-run-session leaves the shell
 behind when it ends, so the whole process group is ended.
@@ -56,6 +57,8 @@ color-shading-type='solid'
 primary-color='#000000'
 [org/gnome/desktop/session]
 idle-delay=uint32 0
+[org/gnome/desktop/interface]
+enable-animations=false
 [org/gnome/mutter]
 experimental-features={features}
 """

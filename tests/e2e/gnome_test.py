@@ -42,12 +42,13 @@ SLOW_FPS = 10
 
 # Monitor scales, their modes in device pixels and the game's frame cap: a work area of about
 # 1280 x 1024 game pixels below the 32-unit top bar, which window_test's checks of the
-# backdrop need. 1290 x 1080 is a whole 860 x 720 units at exactly 1.5. A reading of the
+# backdrop need (the ball within a pixel or two of where they aim the pointer). 1281 x 1074 is
+# a whole 854 x 716 units at exactly 1.5. A reading of the
 # screen goes through the shell's PNG and ImageMagick, half a second at 1280 x 1056 on a quiet
 # machine and two seconds at 2560 x 2112: capped lower than in the sway and KWin tests, the
 # game cannot roll the ball past the mark between two readings.
 SCREENS = ((Fraction(1), (1280, 1056), SLOW_FPS), (Fraction(2), (2560, 2112), 5),
-           (Fraction(3, 2), (1290, 1080), SLOW_FPS))
+           (Fraction(3, 2), (1281, 1074), SLOW_FPS))
 
 
 class GnomeDesktop(Desktop):
