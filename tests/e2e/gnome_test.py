@@ -16,7 +16,10 @@ The checks, at each scale, each reported on its own line (kwin_test's, with the 
   6 the game wrote nothing on standard error
   7 a missing picture ends the game with status 1 after its own message window, found by its
     text on the black background and read glyph by glyph with the game's font, closed by
-    Escape; the game's own line, naming the file, is the first on standard error
+    Escape; the game's own line, naming the file, is the first on standard error. mutter
+    places the window itself, and at 1.5 it may put it half a device pixel off (an odd
+    number of units from the work area's edge): it then shows smoothed and is not read, only
+    seen to come and close (a line starting with # says so)
 Scale 2 is GNOME's default, in device pixels; 1.5 takes mutter's fractional scales feature.
 The game is capped at 10 frames a second (at 5 at scale 2, where a screenshot takes seconds)
 so that the ball cannot roll past the mark between two readings. Nothing waits a time worked
@@ -27,6 +30,7 @@ test starts is ended when it ends.
 import argparse
 import os
 import sys
+import tempfile
 from fractions import Fraction
 from pathlib import Path
 
@@ -86,6 +90,39 @@ def check_quiet_run(desktop, shell, executable, programs, environment, folder, f
     passed(desktop.output_scale, 6, "nothing on standard error")
 
 
+def message_window(shell, game):
+    """The game's message window as the shell has it, True once the game has ended, or None."""
+    windows = [window for window in shell.windows(TITLE) if not window["maximized"]]
+    return windows[0] if windows else game.poll() is not None or None
+
+
+def check_message_window(desktop, shell, executable, environment):
+    """kwin_test's missing-picture check, where mutter put the window on whole device pixels.
+    Elsewhere (it places the window itself, and at 1.5 an odd unit is half a device pixel) the
+    window shows smoothed and cannot be read glyph by glyph: the game must still show it, end
+    with status 1 on Escape and name the file first on standard error."""
+    with tempfile.TemporaryDirectory(prefix="quorvel-without-a-ball-map-") as folder:
+        game = x11.start_without_picture(executable, folder, environment)
+        window = wait_for(lambda: message_window(shell, game))
+        if not isinstance(window, dict):
+            raise CheckFailed(f"no message window came up: {shell.windows(TITLE)}")
+        corner = [v * desktop.output_scale / shell.stage_per_unit for v in window["frame"][:2]]
+        if all(v.denominator == 1 for v in corner):
+            game.kill()
+            game.wait()
+            check_missing_picture(desktop, executable, environment, 7)
+            return
+        print(f"# mutter placed the message window at {window['frame'][:2]} units, off the "
+              f"device pixels: not read glyph by glyph", flush=True)
+        desktop.tap("Escape")
+        errors = x11.check_stopped_by_missing_picture(game, "missing picture", "Escape")
+        first = errors.splitlines()[0]
+        check(str(Path(folder) / "images" / "BallMap.bmp") in first,
+              f"the first line on standard error does not name the file: {errors!r}")
+    passed(desktop.output_scale, 7, "a missing picture: the game's own window came up, closes on "
+                                    "Escape, status 1, the file named first on standard error")
+
+
 def run_at_scale(scale, size, fps, options, programs, folder):
     """The checks at one monitor scale, in a shell of their own."""
     environment = dict(os.environ, SDL_VIDEODRIVER="wayland")
@@ -97,8 +134,8 @@ def run_at_scale(scale, size, fps, options, programs, folder):
         x11.attempt(guarded(check_quiet_run, GnomeError), desktop, shell, options.quorvel,
                     programs, environment, folder, fps)
         shell.check_running()
-        x11.attempt(guarded(check_missing_picture, GnomeError), desktop, options.quorvel,
-                    environment, 7)
+        x11.attempt(guarded(check_message_window, GnomeError), desktop, shell,
+                    options.quorvel, environment)
         shell.check_running()
 
 

@@ -280,6 +280,10 @@ std::int32_t DeviceScale() {
   return presenter ? std::max(presenter->ScaleIn120ths() / Whole, 1) : 1;
 }
 
+std::int32_t DeviceScaleIn120ths() {
+  return presenter ? presenter->ScaleIn120ths() : Whole;
+}
+
 std::int32_t PixelsPer120Units(SDL_Window* window) {
   SDL_Rect display{};
   if (!presenter || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) {

@@ -35,6 +35,9 @@ bool IsOpen();
 // tell a fraction (wayland_layout.h, ChooseScale); 1 when not open.
 std::int32_t DeviceScale();
 
+// The device scale in 120ths, unrounded (180 at 150 %); 120 when not open.
+std::int32_t DeviceScaleIn120ths();
+
 // Device pixels per 120 units of SDL's sizes and pointer positions for window: the device
 // scale where SDL counts the compositor's logical units (SDL 2), 120 where it counts device
 // pixels (SDL 3 under sdl2-compat, which scales to the display); 120 when not open.
