@@ -8,10 +8,14 @@
 
 namespace {
 
+using wayland_present::ChooseScale;
 using wayland_present::Layout;
 using wayland_present::LayoutFor;
+using wayland_present::NeedsViewport;
 using wayland_present::RoundedDevicePixels;
 using wayland_present::RoundedUnits;
+using wayland_present::ScaleFromOutputSizes;
+using wayland_present::WholeDeviceUnits;
 using wayland_present::Zoom;
 
 raster::ReadOnlyView ViewOfSize(int width, int height) {
@@ -64,6 +68,73 @@ TEST(WaylandLayout, RoundsFractionalSizesAsCompositorsDo) {
         << c.units << " at " << c.per120;
     EXPECT_EQ(RoundedUnits(c.devicePixels, c.per120), c.units)
         << c.devicePixels << " at " << c.per120;
+  }
+}
+
+TEST(WaylandLayout, ReadsTheScaleOffAnOutputsModeAndLogicalWidth) {
+  struct Case {
+    int modeWidth, logicalWidth;
+    std::int32_t per120;
+  };
+  const std::array cases{
+      Case{1920, 1280, 180},  // mutter at 150 %
+      Case{1290, 860, 180},   //
+      Case{1920, 1536, 150},  // 125 %
+      Case{2560, 1463, 210},  // mutter's nearest to 175 % that gives whole sizes
+      Case{1920, 1097, 210},  //
+      Case{2560, 1280, 240},  // whole scales
+      Case{1280, 1280, 120},  //
+      Case{1920, 0, 0},       // no logical size told
+      Case{0, 1280, 0},       // no mode told
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScaleFromOutputSizes(c.modeWidth, c.logicalWidth), c.per120)
+        << c.modeWidth << " over " << c.logicalWidth;
+  }
+}
+
+TEST(WaylandLayout, ChoosesTheScaleThatTellsTheFraction) {
+  struct Case {
+    std::int32_t preferred, fromSizes, outputScale, chosen;
+    bool viewport;
+  };
+  const std::array cases{
+      // the compositor's preferred scale first (KWin), whatever the outputs say
+      Case{150, 180, 2, 150, true},
+      Case{240, 0, 2, 240, false},
+      // none told: a fraction from the sizes (mutter 43 at 150 %, wl_output.scale 2)
+      Case{0, 180, 2, 180, true},
+      // whole from the sizes, or no sizes: the outputs' whole scale, as before
+      Case{0, 240, 2, 240, false},
+      Case{0, 120, 2, 240, false},
+      Case{0, 0, 1, 120, false},
+      Case{0, 0, 3, 360, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseScale(c.preferred, c.fromSizes, c.outputScale), c.chosen)
+        << c.preferred << ", " << c.fromSizes << ", " << c.outputScale;
+    EXPECT_EQ(NeedsViewport(c.chosen), c.viewport) << c.chosen;
+  }
+}
+
+TEST(WaylandLayout, GrowsASizeToWholeDevicePixels) {
+  struct Case {
+    int units;
+    std::int32_t per120;
+    int whole;
+  };
+  const std::array cases{
+      Case{347, 180, 348},  // 520.5 device pixels at 1.5: one unit more
+      Case{348, 180, 348},  //
+      Case{347, 150, 348},  // at 1.25, a multiple of 4
+      Case{345, 150, 348},  //
+      Case{349, 210, 352},  // at 1.75 too
+      Case{347, 120, 347},  // whole scales: any size
+      Case{347, 240, 347},  //
+      Case{347, 0, 347},    // no scale told
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WholeDeviceUnits(c.units, c.per120), c.whole) << c.units << " at " << c.per120;
   }
 }
 

@@ -57,10 +57,48 @@ def missing_tools():
     return sorted({package for tool, package in TOOLS.items() if shutil.which(tool) is None})
 
 
-class KWin(Compositor):
+class SessionCompositor(Compositor):
+    """A compositor run in a dbus-run-session of its own, with the bus in its runtime folder,
+    in a process group of its own, which __exit__ ends whole: dbus-run-session leaves the
+    compositor behind. NAME names it in errors (of class ERROR), LOG is its log's file name."""
+
+    NAME = LOG = ERROR = None
+
+    def __exit__(self, *_exc):
+        if self.process:
+            try:
+                os.killpg(self.process.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            end(self.process)
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        if self.runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)
+
+    @property
+    def bus(self):
+        return self.runtime / "bus"
+
+    def check_running(self):
+        """ERROR, with the end of the compositor's log, when it has ended."""
+        if self.process.poll() is not None:
+            raise self.ERROR(f"{self.NAME} ended with status {self.process.returncode}: "
+                             f"{self.log()}")
+
+    def log(self):
+        path = self.runtime / self.LOG
+        return path.read_text(errors="replace")[-2000:] if path.exists() else ""
+
+
+class KWin(SessionCompositor):
     """kwin_wayland --virtual with one output of `logical_size` at `scale` (its device size is
     logical_size x scale), run as sway.py's USER. `tools` is the folder of kwin_fake_input and
     kwin_screenshot. `block` is how many device pixels a screen pixel of screen() is."""
+
+    NAME, LOG, ERROR = "KWin", "kwin.log", KWinError
 
     def __init__(self, logical_size, scale, tools, block=1):
         self.logical_size, self.scale, self.block = logical_size, scale, block
@@ -97,37 +135,10 @@ class KWin(Compositor):
         if not wait_for(lambda: self.check_running() or ready.exists(), START_SECONDS):
             raise KWinError(f"KWin was not ready within {START_SECONDS} s: {self.log()}")
 
-    def __exit__(self, *_exc):
-        if self.process:
-            try:
-                os.killpg(self.process.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            end(self.process)
-            try:
-                os.killpg(self.process.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        if self.runtime:
-            shutil.rmtree(self.runtime, ignore_errors=True)
-
     @property
     def tools(self):
         """Where KWin's user runs the tools from: copies in the runtime folder."""
         return self.runtime
-
-    @property
-    def bus(self):
-        return self.runtime / "bus"
-
-    def check_running(self):
-        """KWinError, with the end of KWin's log, when KWin has ended."""
-        if self.process.poll() is not None:
-            raise KWinError(f"KWin ended with status {self.process.returncode}: {self.log()}")
-
-    def log(self):
-        path = self.runtime / "kwin.log"
-        return path.read_text(errors="replace")[-2000:] if path.exists() else ""
 
     def screen(self):
         """The whole output in device pixels, read as `block` x `block` blocks."""

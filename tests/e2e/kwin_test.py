@@ -23,6 +23,7 @@ process the test starts is ended when it ends.
 """
 
 import argparse
+import itertools
 import os
 import sys
 import tempfile
@@ -86,27 +87,35 @@ def passed(scale, number, what):
     print(f"ok {number} - scale {float(scale):g}: {what}", flush=True)
 
 
-def check_playing(desktop, executable, programs, environment, folder, fps):
+def check_playing(desktop, executable, programs, environment, folder, fps, check_window=None):
+    """Checks 1 to 4, after check_window(game), where given, which checks the window and
+    says what it found as the first. Returns the game, ended."""
     scale = desktop.output_scale
+    numbers = itertools.count(1)
     game = x11.start_game(executable, "--max-fps", str(fps), env=environment)
+    if check_window:
+        passed(scale, next(numbers), check_window(game))
     centred = check_first_frame(desktop, programs, folder)
     blocks = f", in whole {desktop.scale} x {desktop.scale} blocks" if desktop.scale > 1 else ""
-    passed(scale, 1, f"the first frame is quorvel-replay's shot at {desktop.size}{blocks}")
+    passed(scale, next(numbers),
+           f"the first frame is quorvel-replay's shot at {desktop.size}{blocks}")
 
     moved, shift = x11.rolled_left_by_e(desktop, centred)
     time.sleep(STILL_SECONDS)
     still_moving = x11.differing_pixels(moved, desktop.shot(), TEXT_AREA)
     check(not still_moving, f"after E was released the picture still changes at "
                             f"{len(still_moving)} pixels, e.g. {still_moving[:3]}")
-    passed(scale, 2, f"holding E scrolled the backdrop {-shift} px left; released, the ball rests")
+    passed(scale, next(numbers),
+           f"holding E scrolled the backdrop {-shift} px left; released, the ball rests")
 
     x, y = desktop.point_at(CENTRE_X - 180, CENTRE_Y)
     x11.shot_with_crosshair_at(CENTRE_X - AIM_DISTANCE, CENTRE_Y, f"pointer at {x}, {y}",
                                desktop.shot)
-    passed(scale, 3, f"the pointer at game pixel {x}, {y} turns the heading")
+    passed(scale, next(numbers), f"the pointer at game pixel {x}, {y} turns the heading")
 
     check_escape_ends(game, lambda: desktop.tap("Escape"), scale)
-    passed(scale, 4, "Escape ends the game with status 0")
+    passed(scale, next(numbers), "Escape ends the game with status 0")
+    return game
 
 
 def first_white(row):
@@ -136,7 +145,7 @@ def message_lines(shot, glyphs):
     return None
 
 
-def check_missing_picture(desktop, executable, environment):
+def check_missing_picture(desktop, executable, environment, number=5):
     scale = desktop.output_scale
     with tempfile.TemporaryDirectory(prefix="quorvel-without-a-ball-map-") as folder:
         game = x11.start_without_picture(executable, folder, environment)
@@ -146,7 +155,7 @@ def check_missing_picture(desktop, executable, environment):
         check(lines and game.poll() is None, f"no message window came up: {lines}")
         desktop.tap("Escape")
         x11.check_message_shown(game, folder, lines, "missing picture", "Escape")
-    passed(scale, 5, f"a missing picture: the game's own window shows {lines} pixel for pixel, "
+    passed(scale, number, f"a missing picture: the game's own window shows {lines} pixel for pixel, "
                      "closes on Escape, status 1")
 
 

@@ -165,11 +165,18 @@ bool ShowOwnWindow(const std::string& message) {
   const WaylandPresentCloser closer;
   if (wayland_present::Open(window.get()).empty()) {
     // The window's size in SDL's units that holds the page at S, each page pixel S x S device
-    // pixels: SDL 3 counts device pixels, SDL 2 logical units, at 150 % 1.5 device pixels.
+    // pixels: a logical size of whole device pixels, which the compositor shows without
+    // scaling, in SDL's units (SDL 3 counts device pixels, SDL 2 logical units).
     const std::int32_t scale = wayland_present::DeviceScale();
+    const std::int32_t device120 = wayland_present::DeviceScaleIn120ths();
     const std::int32_t per120 = wayland_present::PixelsPer120Units(window.get());
-    const int fittingWidth = wayland_present::RoundedUnits(width * scale, per120);
-    const int fittingHeight = wayland_present::RoundedUnits(height * scale, per120);
+    const auto fitting = [&](int pagePixels) {
+      using namespace wayland_present;
+      const int logical = WholeDeviceUnits(RoundedUnits(pagePixels * scale, device120), device120);
+      return RoundedUnits(RoundedDevicePixels(logical, device120), per120);
+    };
+    const int fittingWidth = fitting(width);
+    const int fittingHeight = fitting(height);
     if (fittingWidth != width || fittingHeight != height) {
       SDL_SetWindowSize(window.get(), fittingWidth, fittingHeight);
     }

@@ -58,6 +58,16 @@ void PreferWayland() {
   }
 }
 
+// The game's window is borderless, so nothing needs client-side decorations. Where the
+// compositor draws none of its own (mutter), SDL would load libdecor for them: SDL 2.26 then
+// keeps the window at the size it was made with rather than the one the compositor configures
+// (under GNOME's top bar its bottom hangs off the screen), and libdecor writes two lines on
+// standard error where it has no plugins. Set over the environment too, so that no path
+// through libdecor remains.
+void LeaveLibdecorOut() {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_OVERRIDE);
+}
+
 }  // namespace
 
 int RunProgram() {
@@ -67,6 +77,7 @@ int RunProgram() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   CatchEndRequests();
   PreferWayland();
+  LeaveLibdecorOut();
   sdlSession.emplace();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     ReportFatalError(std::string("Cannot start SDL video: ") + SDL_GetError());

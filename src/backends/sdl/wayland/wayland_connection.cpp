@@ -9,20 +9,28 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wayland_connection_loss.h"
+#include "wayland_layout.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace wayland_present {
 
 namespace {
 
-// The output's current mode and scale, as the compositor reports them.
+// The output's current mode, turn and scale, as the compositor reports them.
 constexpr wl_output_listener OutputListener{
-    .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                   std::int32_t, const char*, const char*, std::int32_t) {},
+    .geometry =
+        [](void* data, wl_output* /*output*/, std::int32_t /*x*/, std::int32_t /*y*/,
+           std::int32_t /*millimetresWide*/, std::int32_t /*millimetresHigh*/,
+           std::int32_t /*subpixel*/, const char* /*make*/, const char* /*model*/,
+           std::int32_t transform) {
+          static_cast<Connection::Output*>(data)->turned = (transform & 1) != 0;
+        },
     .mode =
         [](void* data, wl_output* /*output*/, std::uint32_t flags, std::int32_t width,
-           std::int32_t /*height*/, std::int32_t /*refresh*/) {
+           std::int32_t height, std::int32_t /*refresh*/) {
           if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) {
             static_cast<Connection::Output*>(data)->modeWidth = width;
+            static_cast<Connection::Output*>(data)->modeHeight = height;
           }
         },
     .done = [](void*, wl_output*) {},
@@ -32,6 +40,18 @@ constexpr wl_output_listener OutputListener{
         },
     .name = [](void*, wl_output*, const char*) {},
     .description = [](void*, wl_output*, const char*) {},
+};
+
+// The output's logical width, as xdg-output reports it.
+constexpr zxdg_output_v1_listener LogicalSizeListener{
+    .logical_position = [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
+    .logical_size =
+        [](void* data, zxdg_output_v1* /*output*/, std::int32_t width, std::int32_t /*height*/) {
+          static_cast<Connection::Output*>(data)->logicalWidth = width;
+        },
+    .done = [](void*, zxdg_output_v1*) {},
+    .name = [](void*, zxdg_output_v1*, const char*) {},
+    .description = [](void*, zxdg_output_v1*, const char*) {},
 };
 
 // Binds the global at version 1 into held, unless one is held already.
@@ -76,6 +96,17 @@ std::int32_t Connection::OutputScale() const {
   for (const auto& output : outputs_) {
     if (output->plugged) {
       largest = std::max(largest, output->scale);
+    }
+  }
+  return largest;
+}
+
+std::int32_t Connection::ScaleFromSizes() const {
+  std::int32_t largest = 0;
+  for (const auto& output : outputs_) {
+    if (output->plugged) {
+      const std::int32_t shown = output->turned ? output->modeHeight : output->modeWidth;
+      largest = std::max(largest, ScaleFromOutputSizes(shown, output->logicalWidth));
     }
   }
   return largest;
@@ -135,11 +166,25 @@ void Connection::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
     BindOnce(registry, name, wp_viewporter_interface, self.viewporter_);
   } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
     BindOnce(registry, name, wp_fractional_scale_manager_v1_interface, self.fractionalScales_);
+  } else if (kind == zxdg_output_manager_v1_interface.name) {
+    BindOnce(registry, name, zxdg_output_manager_v1_interface, self.outputSizes_);
+    for (const auto& output : self.outputs_) {
+      self.FollowLogicalSize(*output);
+    }
   } else if (kind == wl_output_interface.name && version >= WL_OUTPUT_SCALE_SINCE_VERSION) {
     auto* output = static_cast<wl_output*>(
         wl_registry_bind(registry, name, &wl_output_interface, WL_OUTPUT_SCALE_SINCE_VERSION));
     self.outputs_.push_back(std::make_unique<Output>(Output{name, output}));
     wl_output_add_listener(output, &OutputListener, self.outputs_.back().get());
+    self.FollowLogicalSize(*self.outputs_.back());
+  }
+}
+
+// Once the compositor has offered both the output and xdg-output, in either order.
+void Connection::FollowLogicalSize(Output& output) {
+  if (outputSizes_ != nullptr && output.logical == nullptr) {
+    output.logical = zxdg_output_manager_v1_get_xdg_output(outputSizes_, output.output);
+    zxdg_output_v1_add_listener(output.logical, &LogicalSizeListener, &output);
   }
 }
 

@@ -1,6 +1,6 @@
 // Our side of SDL's Wayland connection: an event queue of our own on SDL's display, the
-// compositor's wl_shm and its outputs' scales, and what a surface of our own over SDL's needs
-// where the compositor offers fractional scales.
+// compositor's wl_shm, its outputs' scales and sizes, and what a surface of our own over SDL's
+// needs at a fractional scale.
 //
 // It is made once and kept until the process ends, never released: the compositor names every
 // wl_output a client has bound in the enter and leave events of that client's surfaces, SDL's
@@ -21,6 +21,8 @@ struct wl_shm;
 struct wl_subcompositor;
 struct wp_fractional_scale_manager_v1;
 struct wp_viewporter;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 
 namespace wayland_present {
 
@@ -31,7 +33,11 @@ class Connection {
     wl_output* output;
     std::int32_t scale = 1;
     std::int32_t modeWidth = 0;  // of its current mode, in device pixels
-    bool plugged = true;         // until the registry says it went
+    std::int32_t modeHeight = 0;
+    bool turned = false;            // by a quarter turn, so the mode's height is the width shown
+    std::int32_t logicalWidth = 0;  // in the compositor's units, from xdg-output
+    zxdg_output_v1* logical = nullptr;
+    bool plugged = true;  // until the registry says it went
   };
 
   // The connection on SDL's display, made at the first call; null when SDL's display is
@@ -46,15 +52,21 @@ class Connection {
   wp_viewporter* Viewporter() const { return viewporter_; }
   wp_fractional_scale_manager_v1* FractionalScales() const { return fractionalScales_; }
 
-  // Whether the compositor offers everything a surface at a fractional scale needs.
-  bool OffersFractionalScales() const {
-    return compositor_ != nullptr && subcompositor_ != nullptr && viewporter_ != nullptr &&
-           fractionalScales_ != nullptr;
+  // Whether the compositor offers a surface of our own over SDL's with a viewport.
+  bool OffersViewports() const {
+    return compositor_ != nullptr && subcompositor_ != nullptr && viewporter_ != nullptr;
   }
+
+  // Whether it also tells each surface its preferred fractional scale.
+  bool OffersFractionalScales() const { return OffersViewports() && fractionalScales_ != nullptr; }
 
   // The largest of the outputs' scales, at least 1: SDL 2 does not tell which output the
   // window is on.
   std::int32_t OutputScale() const;
+
+  // The largest of the outputs' scales in 120ths, read off their current modes against their
+  // logical sizes (ScaleFromOutputSizes); 0 where the compositor tells no logical size.
+  std::int32_t ScaleFromSizes() const;
 
   // Device pixels per unit of a client's sizes when it takes a display to be displayWidth
   // units wide: the output's scale where that is the output's logical width, 1 where it is the
@@ -78,6 +90,7 @@ class Connection {
   static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                        std::uint32_t version);
   static void OnGlobalRemoved(void* data, wl_registry* registry, std::uint32_t name);
+  void FollowLogicalSize(Output& output);
 
   wl_display* display_;
   wl_event_queue* queue_;
@@ -88,6 +101,7 @@ class Connection {
   wl_subcompositor* subcompositor_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
   wp_fractional_scale_manager_v1* fractionalScales_ = nullptr;
+  zxdg_output_manager_v1* outputSizes_ = nullptr;
   std::vector<std::unique_ptr<Output>> outputs_;  // each its listener's data, so not moved
 };
 

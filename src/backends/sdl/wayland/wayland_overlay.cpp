@@ -36,10 +36,12 @@ Overlay::Overlay(Connection& connection, wl_surface* parent)
       parent_(parent),
       surface_(wl_compositor_create_surface(connection.Compositor())),
       subsurface_(wl_subcompositor_get_subsurface(connection.Subcompositor(), surface_, parent)),
-      viewport_(wp_viewporter_get_viewport(connection.Viewporter(), surface_)),
-      fractionalScale_(wp_fractional_scale_manager_v1_get_fractional_scale(
-          connection.FractionalScales(), surface_)) {
-  wp_fractional_scale_v1_add_listener(fractionalScale_, &PreferredScaleListener, &preferred_);
+      viewport_(wp_viewporter_get_viewport(connection.Viewporter(), surface_)) {
+  if (connection.OffersFractionalScales()) {
+    fractionalScale_ = wp_fractional_scale_manager_v1_get_fractional_scale(
+        connection.FractionalScales(), surface_);
+    wp_fractional_scale_v1_add_listener(fractionalScale_, &PreferredScaleListener, &preferred_);
+  }
   // Its own commits show at once, without waiting for SDL's surface to commit.
   wl_subsurface_set_desync(subsurface_);
   wl_region* nowhere = wl_compositor_create_region(connection.Compositor());
@@ -51,7 +53,9 @@ Overlay::Overlay(Connection& connection, wl_surface* parent)
 
 Overlay::~Overlay() {
   Hide();
-  wp_fractional_scale_v1_destroy(fractionalScale_);
+  if (fractionalScale_ != nullptr) {
+    wp_fractional_scale_v1_destroy(fractionalScale_);
+  }
   wp_viewport_destroy(viewport_);
   wl_subsurface_destroy(subsurface_);
   wl_surface_destroy(surface_);

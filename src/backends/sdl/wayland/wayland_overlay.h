@@ -1,6 +1,6 @@
-// A surface of our own over SDL's window surface, where the compositor offers fractional
-// scales: the compositor's preferred scale, and a viewport that shows a buffer of the window's
-// device pixels over its logical size, so that nothing is scaled on the way to the screen.
+// A surface of our own over SDL's window surface, at a fractional scale: a viewport that shows
+// a buffer of the window's device pixels over its logical size, so that nothing is scaled on
+// the way to the screen, and the compositor's preferred scale where it tells one.
 //
 // SDL 3 makes its own viewport and fractional-scale objects on its surface, and a second one of
 // either on the same surface is a protocol error that ends the connection; a subsurface carries
@@ -24,13 +24,14 @@ namespace wayland_present {
 
 class Overlay {
  public:
-  // Needs connection.OffersFractionalScales(). parent is SDL's surface.
+  // Needs connection.OffersViewports(). parent is SDL's surface.
   Overlay(Connection& connection, wl_surface* parent);
   Overlay(const Overlay&) = delete;
   Overlay& operator=(const Overlay&) = delete;
   ~Overlay();
 
-  // The compositor's preferred scale for the window in 120ths; 0 until it has told.
+  // The compositor's preferred scale for the window in 120ths; 0 until it has told, and
+  // where it offers no fractional scales.
   std::int32_t PreferredScale() const { return preferred_; }
 
   // buffer, of the window's device pixels, shown over logicalWidth x logicalHeight units.
@@ -47,7 +48,7 @@ class Overlay {
   wl_surface* surface_;
   wl_subsurface* subsurface_;
   wp_viewport* viewport_;
-  wp_fractional_scale_v1* fractionalScale_;
+  wp_fractional_scale_v1* fractionalScale_ = nullptr;
   std::int32_t preferred_ = 0;
   std::unique_ptr<ShmBuffer> cover_;  // the parent's black buffer, of the logical size
 };

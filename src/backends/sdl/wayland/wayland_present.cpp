@@ -43,9 +43,7 @@ class Presenter {
  public:
   Presenter(Connection& connection, wl_surface* surface)
       : connection_(connection), surface_(surface) {
-    if (connection.OffersFractionalScales()) {
-      overlay_ = std::make_unique<Overlay>(connection, surface);
-    }
+    FollowScale();
   }
 
   Presenter(const Presenter&) = delete;
@@ -65,14 +63,16 @@ class Presenter {
     wl_display_flush(connection_.Display());
   }
 
-  void ReadWithoutWaiting() { connection_.ReadWithoutWaiting(); }
+  void ReadWithoutWaiting() {
+    connection_.ReadWithoutWaiting();
+    FollowScale();
+  }
 
-  // In 120ths: the compositor's preferred scale where it tells one, else the output's.
+  // In 120ths: the compositor's preferred scale where it tells one, else the outputs'
+  // (ChooseScale).
   std::int32_t ScaleIn120ths() const {
-    if (overlay_ && overlay_->PreferredScale() > 0) {
-      return overlay_->PreferredScale();
-    }
-    return connection_.OutputScale() * Whole;
+    return ChooseScale(overlay_ ? overlay_->PreferredScale() : 0, connection_.ScaleFromSizes(),
+                       connection_.OutputScale());
   }
 
   // In 120ths. At a fractional scale SDL counts logical units, or device pixels where it
@@ -128,6 +128,17 @@ class Presenter {
   const Counts& TheCounts() const { return counts_; }
 
  private:
+  // Our own surface with a viewport from the first time the window's scale needs one (or at
+  // once where the compositor tells fractional scales); kept from then on, since it also
+  // shows whole scales exactly.
+  void FollowScale() {
+    if (!overlay_ && connection_.OffersViewports() &&
+        (connection_.OffersFractionalScales() || NeedsViewport(ScaleIn120ths()))) {
+      LetGo();
+      overlay_ = std::make_unique<Overlay>(connection_, surface_);
+    }
+  }
+
   void PresentInPlace(std::int32_t hdc, const raster::ReadOnlyView& view, const Layout& layout) {
     const bool hosted =
         host_ == hdc && hostBuffer_ != nullptr && view.pixels == hostBuffer_->Words().data();
@@ -267,6 +278,10 @@ bool IsOpen() {
 
 std::int32_t DeviceScale() {
   return presenter ? std::max(presenter->ScaleIn120ths() / Whole, 1) : 1;
+}
+
+std::int32_t DeviceScaleIn120ths() {
+  return presenter ? presenter->ScaleIn120ths() : Whole;
 }
 
 std::int32_t PixelsPer120Units(SDL_Window* window) {

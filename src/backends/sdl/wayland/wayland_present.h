@@ -5,8 +5,8 @@
 // are the compositor's globals, its outputs' scales and its releases of buffers.
 //
 // The compositor always gets a buffer of the window's device pixels, at buffer scale N (the
-// output's scale), or under a viewport of the window's logical size where it offers
-// fractional scales (wayland_overlay.h), so it scales nothing. At a display scale S of 1 the
+// output's scale), or under a viewport of the window's logical size at a fractional scale
+// (wayland_overlay.h), so it scales nothing. At a display scale S of 1 the
 // persistent image is that buffer, and the game draws there in place. A present attaches that
 // buffer and commits; the compositor then holds it until it lets go (wl_buffer.release), so before
 // the next write into the image the store moves, pixels and all, into a buffer the compositor has
@@ -31,8 +31,12 @@ bool IsOpen();
 
 // The device scale rounded down, at least 1: the compositor's preferred scale for the window
 // where it offers fractional scales, else the largest of the outputs' scales, as SDL 2 does
-// not tell which output the window is on; 1 when not open.
+// not tell which output the window is on, read off their modes and logical sizes where those
+// tell a fraction (wayland_layout.h, ChooseScale); 1 when not open.
 std::int32_t DeviceScale();
+
+// The device scale in 120ths, unrounded (180 at 150 %); 120 when not open.
+std::int32_t DeviceScaleIn120ths();
 
 // Device pixels per 120 units of SDL's sizes and pointer positions for window: the device
 // scale where SDL counts the compositor's logical units (SDL 2), 120 where it counts device
