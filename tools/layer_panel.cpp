@@ -16,14 +16,12 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <limits>
-#include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "wayland_tool.h"
 
 namespace {
 
@@ -42,8 +40,7 @@ constexpr std::uint32_t AnchorLeft = 4;
 constexpr std::uint32_t AnchorRight = 8;
 constexpr std::uint32_t PanelColour = 0x00336699;
 
-// wl_message takes its types through a pointer to non-const, so the type arrays are not const.
-constinit std::array<const wl_interface*, 4> NoTypes{};
+using wayland_tool::NoTypes;
 const std::array<wl_message, 8> SurfaceRequests{{
     {"set_size", "uu", NoTypes.data()},
     {"set_anchor", "u", NoTypes.data()},
@@ -61,6 +58,7 @@ const std::array<wl_message, 2> SurfaceEvents{{
 const wl_interface SurfaceInterface{"zwlr_layer_surface_v1", 1,
                                     SurfaceRequests.size(),  SurfaceRequests.data(),
                                     SurfaceEvents.size(),    SurfaceEvents.data()};
+// Not const, as wayland_tool::NoTypes says.
 constinit std::array<const wl_interface*, 5> GetLayerSurfaceTypes{
     &SurfaceInterface, &wl_surface_interface, &wl_output_interface, nullptr, nullptr};
 const std::array<wl_message, 1> ShellRequests{
@@ -68,17 +66,11 @@ const std::array<wl_message, 1> ShellRequests{
 const wl_interface ShellInterface{"zwlr_layer_shell_v1", 1, ShellRequests.size(),
                                   ShellRequests.data(),  0, nullptr};
 
-struct DisplayCloser {
-  void operator()(wl_display* display) const { wl_display_disconnect(display); }
-};
-struct ProxyDestroyer {
-  void operator()(wl_proxy* proxy) const { wl_proxy_destroy(proxy); }
-};
-using Proxy = std::unique_ptr<wl_proxy, ProxyDestroyer>;
+using wayland_tool::Proxy;
+constexpr std::string_view Tool = "layer_panel";
 
 [[noreturn]] void Fail(std::string_view what) {
-  std::cerr << "layer_panel: " << what << std::endl;
-  std::exit(1);
+  wayland_tool::Fail(Tool, what);
 }
 
 struct Globals {
@@ -193,13 +185,6 @@ class Picture {
   wl_buffer* buffer_ = nullptr;
 };
 
-void Reached(wl_display* display) {
-  if (wl_display_roundtrip(display) < 0) {
-    Fail(std::string("the compositor refused a request: ") +
-         std::strerror(wl_display_get_error(display)));
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,15 +194,9 @@ int main(int argc, char** argv) {
   if (!placement) {
     Fail("usage: layer_panel top|bottom|left|right THICKNESS (logical pixels, 1 to 4096)");
   }
-  const std::unique_ptr<wl_display, DisplayCloser> display{wl_display_connect(nullptr)};
-  if (!display) {
-    Fail("cannot connect to the Wayland compositor (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)");
-  }
+  const wayland_tool::Display display = wayland_tool::Connect(Tool);
   Globals globals;
-  const Proxy registry{reinterpret_cast<wl_proxy*>(wl_display_get_registry(display.get()))};
-  wl_registry_add_listener(reinterpret_cast<wl_registry*>(registry.get()), &RegistryListener,
-                           &globals);
-  Reached(display.get());
+  wayland_tool::ListGlobals(Tool, display.get(), RegistryListener, &globals);
   if (!globals.compositor || !globals.shm || !globals.shell) {
     Fail("the compositor offers no wl_compositor, no wl_shm or no zwlr_layer_shell_v1");
   }
@@ -254,11 +233,11 @@ int main(int argc, char** argv) {
                     static_cast<std::int32_t>(configure.width),
                     static_cast<std::int32_t>(configure.height));
   wl_surface_commit(reinterpret_cast<wl_surface*>(surface.get()));
-  Reached(display.get());
+  wayland_tool::Reached(Tool, display.get());
   std::cout << "ready" << std::endl;
 
   std::cin.ignore(std::numeric_limits<std::streamsize>::max());
   wl_proxy_marshal_flags(panel.release(), DestroyRequest, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
-  Reached(display.get());
+  wayland_tool::Reached(Tool, display.get());
   return 0;
 }
