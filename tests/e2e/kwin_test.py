@@ -169,10 +169,6 @@ def check_missing_picture(desktop, executable, environment):
                      "closes on Escape, status 1")
 
 
-def expected_frame(desktop, programs, folder):
-    return replay_shot(programs, folder, desktop.size, (CENTRE_X, CENTRE_Y))
-
-
 def in_place(desktop, expected):
     """Whether the screen shows the expected frame above and below the band of rows where the
     crosshair circles the ball, and below the frame-rate text: whether the window has taken
@@ -198,7 +194,7 @@ def check_beside_panel(desktop, panel, executable, programs, environment, folder
                    f"logical): quorvel-replay's shot at {desktop.size}")
     panel.close()
     whole = Desktop(desktop.kwin, desktop.seat, scale)
-    expected = expected_frame(whole, programs, folder)
+    expected = replay_shot(programs, folder, whole.size, (CENTRE_X, CENTRE_Y))
     check(x11.wait_for(lambda: in_place(whole, expected)),
           f"the panel gone, the game's frame did not fill the output's {whole.size}")
     check_first_frame(whole, programs, folder)
