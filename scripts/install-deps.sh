@@ -11,15 +11,16 @@ set -euo pipefail
 build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev libxext-dev
   libxrender-dev libwayland-dev wayland-protocols libxcb-present-dev)
 # The tests run on Windows too, under Wine, with GoogleTest built from Debian's sources.
-# The Wayland tests: a headless sway read by grim, and the virtual keyboard of tools/, built
-# on the Wayland client library and xkbcommon; a headless KWin in its own D-Bus session, drawn
-# with Mesa's llvmpipe, and its fake input and screenshots through tools/ (Plasma's Wayland
-# protocols, libdbus); a headless GNOME Shell in its own D-Bus session, driven through gdbus,
-# its screenshots read with ImageMagick.
+# The Wayland tests: a headless sway (with its own swaybar) read by grim, and the virtual
+# keyboard and desktop panel of tools/, built on the Wayland client library and xkbcommon; a
+# headless KWin in its own D-Bus session, drawn with Mesa's llvmpipe, and its fake input and
+# screenshots through tools/ (Plasma's Wayland protocols, libdbus); a headless GNOME Shell in
+# its own D-Bus session, driven through gdbus, its screenshots read with ImageMagick. openbox,
+# a window manager that honours a dock's struts, for the work area on X11.
 test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils googletest
   desktop-file-utils appstream x11-xserver-utils sway grim libwayland-dev libxkbcommon-dev
   kwin-wayland dbus-daemon libegl-mesa0 libgl1-mesa-dri plasma-wayland-protocols libdbus-1-dev
-  gnome-shell libglib2.0-bin)
+  gnome-shell libglib2.0-bin openbox)
 # SDL 3 and sdl2-compat built from tests/sdl3 (scripts/build-sdl2-compat.sh), with their
 # X11 and Wayland video, for the window tests on SDL 2 as Fedora and Arch install it.
 sdl3=(xz-utils libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev

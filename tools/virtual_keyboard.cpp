@@ -30,6 +30,8 @@
 #include <string>
 #include <string_view>
 
+#include "wayland_tool.h"
+
 namespace {
 
 // Neither protocol is in Debian's wayland-protocols, and their interfaces are small: they are
@@ -40,8 +42,7 @@ constexpr std::uint32_t ModifiersRequest = 2;
 constexpr std::uint32_t DestroyRequest = 3;
 constexpr std::uint32_t CreateKeyboardRequest = 0;
 
-// wl_message takes its types through a pointer to non-const, so the type arrays are not const.
-constinit std::array<const wl_interface*, 5> NoTypes{};
+using wayland_tool::NoTypes;
 const std::array<wl_message, 4> KeyboardRequests{{
     {"keymap", "uhu", NoTypes.data()},
     {"key", "uuu", NoTypes.data()},
@@ -50,6 +51,7 @@ const std::array<wl_message, 4> KeyboardRequests{{
 }};
 const wl_interface KeyboardInterface{"zwp_virtual_keyboard_v1", 1, KeyboardRequests.size(),
                                      KeyboardRequests.data(),   0, nullptr};
+// Not const, as wayland_tool::NoTypes says.
 constinit std::array<const wl_interface*, 2> CreateTypes{&wl_seat_interface, &KeyboardInterface};
 const std::array<wl_message, 1> ManagerRequests{
     {{"create_virtual_keyboard", "on", CreateTypes.data()}}};
@@ -85,12 +87,6 @@ const wl_interface PointerManagerInterface{
     "zwlr_virtual_pointer_manager_v1", 1, PointerManagerRequests.size(),
     PointerManagerRequests.data(),     0, nullptr};
 
-struct DisplayCloser {
-  void operator()(wl_display* display) const { wl_display_disconnect(display); }
-};
-struct ProxyDestroyer {
-  void operator()(wl_proxy* proxy) const { wl_proxy_destroy(proxy); }
-};
 struct ContextFreer {
   void operator()(xkb_context* context) const { xkb_context_unref(context); }
 };
@@ -100,7 +96,8 @@ struct KeymapFreer {
 struct StateFreer {
   void operator()(xkb_state* state) const { xkb_state_unref(state); }
 };
-using Proxy = std::unique_ptr<wl_proxy, ProxyDestroyer>;
+using wayland_tool::Proxy;
+constexpr std::string_view Tool = "virtual_keyboard";
 
 class FileDescriptor {
  public:
@@ -144,8 +141,7 @@ void Withdrawn(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener RegistryListener{Announced, Withdrawn};
 
 [[noreturn]] void Fail(std::string_view what) {
-  std::cerr << "virtual_keyboard: " << what << std::endl;
-  std::exit(1);
+  wayland_tool::Fail(Tool, what);
 }
 
 // Milliseconds on one clock for every request, as the protocol asks; it wraps like the
@@ -272,24 +268,15 @@ class StillPointer {
 // Sends the request and waits for the compositor to have read it, so that an "ok" printed
 // after it means the key is on the seat. A protocol error ends the program.
 void Reached(wl_display* display) {
-  if (wl_display_roundtrip(display) < 0) {
-    Fail(std::string("the compositor refused a request: ") +
-         std::strerror(wl_display_get_error(display)));
-  }
+  wayland_tool::Reached(Tool, display);
 }
 
 }  // namespace
 
 int main() {
-  const std::unique_ptr<wl_display, DisplayCloser> display{wl_display_connect(nullptr)};
-  if (!display) {
-    Fail("cannot connect to the Wayland compositor (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)");
-  }
+  const wayland_tool::Display display = wayland_tool::Connect(Tool);
   Globals globals;
-  const Proxy registry{reinterpret_cast<wl_proxy*>(wl_display_get_registry(display.get()))};
-  wl_registry_add_listener(reinterpret_cast<wl_registry*>(registry.get()), &RegistryListener,
-                           &globals);
-  Reached(display.get());
+  wayland_tool::ListGlobals(Tool, display.get(), RegistryListener, &globals);
   if (!globals.seat || !globals.manager || !globals.pointerManager) {
     Fail(
         "the compositor offers no seat, no zwp_virtual_keyboard_manager_v1 or no "

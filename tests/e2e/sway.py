@@ -1,6 +1,6 @@
 """A headless sway for tests and benchmarks: a Wayland compositor with one virtual output, no
-GPU, no input devices, no bar and no borders, read with grim and driven through swaymsg, with a
-keyboard of the tests' own on its seat.
+GPU, no input devices, no borders and no bar unless asked for one (swaybar, on an edge), read
+with grim and driven through swaymsg, with a keyboard of the tests' own on its seat.
 
     with Sway((1280, 1024), scale=2) as sway, Keyboard(sway) as keyboard:
         game = subprocess.Popen([...], env=sway.client_environment())
@@ -84,6 +84,11 @@ class Screen:
         self.scale = scale
         self.width, self.height = self.device_width // scale, self.device_height // scale
 
+    def part(self, left, top, width, height):
+        """The rectangle of width x height device pixels from (left, top), as a Screen."""
+        rows = (self.device_row(y)[left * 3:(left + width) * 3] for y in range(top, top + height))
+        return Screen(b"P6 %d %d 255\n" % (width, height) + b"".join(rows), self.scale)
+
     def device_row(self, y):
         start = y * self.device_width * 3
         return self.data[start:start + self.device_width * 3]
@@ -157,11 +162,12 @@ class Compositor:
 class Sway(Compositor):
     """sway on the headless backend with one output of `size` device pixels at `scale`, run as
     USER. xwayland=True lets X clients in through Xwayland, started when the first connects.
-    refresh: the output's rate in hertz, where not sway's default."""
+    refresh: the output's rate in hertz, where not sway's default. bar: the edge (top or
+    bottom) of a swaybar, which takes its height off the work area, or None."""
 
-    def __init__(self, size, scale=1, xwayland=False, refresh=None):
+    def __init__(self, size, scale=1, xwayland=False, refresh=None, bar=None):
         self.size, self.scale, self.xwayland = size, scale, xwayland
-        self.refresh = refresh
+        self.refresh, self.bar = refresh, bar
 
     def _start(self):
         # sway and its clients meet in the runtime folder; only its user (and root) enter it.
@@ -188,6 +194,9 @@ class Sway(Compositor):
         if not wait_for(self._output_ready, START_SECONDS, 0.05):
             raise SwayError(f"sway showed no {OUTPUT} of {self.size} at scale {self.scale} "
                             f"within {START_SECONDS} s: {self.log()}")
+        if self.bar and not wait_for(lambda: self.work_area()[2:] != self.logical_size,
+                                     START_SECONDS, 0.05):
+            raise SwayError(f"swaybar took no room within {START_SECONDS} s: {self.log()}")
 
     @staticmethod
     def user():
@@ -205,14 +214,16 @@ class Sway(Compositor):
     def _config(self):
         width, height = self.size
         rate = f"@{self.refresh}Hz" if self.refresh else ""
-        # No borders or title bars, so a window can cover the output; no bar. The output has
-        # no cursor planes, so the cursor is drawn into the picture grim reads: it hides once
-        # the pointer has rested for 100 ms, and shows again when the pointer moves.
+        # No borders or title bars, so a window can cover the output or the room the bar
+        # leaves. The output has no cursor planes, so the cursor is drawn into the picture grim
+        # reads: it hides once the pointer has rested for 100 ms, and shows again when the
+        # pointer moves.
+        bar = f"bar {{\n  position {self.bar}\n}}\n" if self.bar else ""
         return (f"xwayland {'enable' if self.xwayland else 'disable'}\n"
                 f"output {OUTPUT} resolution {width}x{height}{rate} scale {self.scale}\n"
                 "default_border none\ndefault_floating_border none\n"
                 "gaps inner 0\ngaps outer 0\nfocus_follows_mouse no\n"
-                "seat seat0 hide_cursor 100\n")
+                f"seat seat0 hide_cursor 100\n{bar}")
 
     def _socket(self, pattern):
         self.check_running()
@@ -244,6 +255,15 @@ class Sway(Compositor):
     def log(self):
         path = self.runtime / "sway.log"
         return path.read_text(errors="replace")[-2000:] if path.exists() else ""
+
+    def work_area(self):
+        """(x, y, width, height) in logical pixels of the output's room for windows, less any
+        bar's, as the focused workspace has it."""
+        for workspace in json.loads(self.message("-t", "get_workspaces") or "[]"):
+            if workspace["focused"]:
+                rect = workspace["rect"]
+                return rect["x"], rect["y"], rect["width"], rect["height"]
+        raise SwayError("sway has no focused workspace")
 
     @property
     def logical_size(self):

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs the game natively on Wayland, in a headless sway with Xwayland off, and checks what a
-player would see and do, at output scale 1 and then 2.
+player would see and do, at output scale 1 and then 2, and then beside a bar at scale 1.
 
 Usage: wayland_test.py QUORVEL QUORVEL_REPLAY VIRTUAL_KEYBOARD [--sdl-library-path DIR]
        [--renderer-surface]
@@ -17,6 +17,11 @@ The checks, at each scale, each reported on its own line:
   6 a missing picture ends the game with status 1 after its own message window, read glyph
     by glyph with the game's font, named the file; closed by Escape at scale 1, by a click at
     scale 2
+Beside swaybar at the bottom (sway's own bar, `bar { position bottom }`):
+  1 the window fills the work area sway leaves above the bar, and no more
+  2 the first frame there is quorvel-replay's shot at the work area's size
+  3 the bar hidden, the window follows sway's new configure: it covers the output, and its
+    frame is quorvel-replay's shot at the output's size; Escape then ends the game with 0
 
 Keys come from tools/virtual_keyboard (VIRTUAL_KEYBOARD), the pointer and the close from
 swaymsg, the screen from grim. --sdl-library-path runs the game with LD_LIBRARY_PATH=DIR (SDL 3's
@@ -49,7 +54,8 @@ from window_test import (AIM_DISTANCE, CENTRE_X, CENTRE_Y, CLEAR_SHIFT, SCREEN_H
                          CheckFailed, check, exit_status_within, wait_for)
 
 TITLE = "Quorvel"
-SCALES = (1, 2)
+# Output scales, and the edge of a bar beside the game (None: no bar, and every check).
+SCREENS = ((1, None), (2, None), (1, "bottom"))
 CLOSERS = {1: "Escape", 2: "a click"}  # how the message window is closed at each scale
 TEXT_AREA = (0, 0, TEXT_CELLS * x11.GLYPH_WIDTH, x11.GLYPH_HEIGHT)  # the frame-rate text
 # grim takes a tenth of a second or more to read the screen, where the X server hands rows
@@ -60,11 +66,14 @@ PLAYING_FPS = 20
 
 class Desktop:
     """The sway output as window_test's checks use a desktop: keys, the backdrop's rows, the
-    pointer and screenshots, in logical pixels."""
+    pointer and screenshots, in logical pixels. `area` (x, y, width, height), the whole output
+    by default, is the part of it the game should fill; shots and the pointer are relative to
+    it."""
 
-    def __init__(self, sway, keyboard):
+    def __init__(self, sway, keyboard, area=None):
         self.sway, self.keyboard = sway, keyboard
-        self.size, self.scale = sway.logical_size, sway.scale  # in game pixels, and S
+        self.area = area or (0, 0, *sway.logical_size)
+        self.size, self.scale = self.area[2:], sway.scale  # in game pixels, and S
 
     def key(self, name, down):
         self.keyboard.key(name, down)
@@ -76,34 +85,39 @@ class Desktop:
 
     def point_at(self, x, y):
         """Moves the pointer to (x, y) and returns where the game has it: there."""
-        self.sway.point_at(x, y)
+        self.sway.point_at(x + self.area[0], y + self.area[1])
         return x, y
 
     def shot(self):
-        return self.sway.screen()
+        screen = self.sway.screen()
+        if self.size == self.sway.logical_size:
+            return screen
+        return screen.part(*(side * self.scale for side in self.area))
 
 
 def passed(scale, number, what):
     print(f"ok {number} - scale {scale}: {what}", flush=True)
 
 
-def game_window(sway):
-    """The game's window once it covers the output, else None."""
-    width, height = sway.logical_size
+def game_window(sway, area):
+    """The game's window once it covers area (x, y, width, height), else None."""
     for window in sway.windows(TITLE):
         rect = window["rect"]
-        if (rect["x"], rect["y"], rect["width"], rect["height"]) == (0, 0, width, height):
+        if (rect["x"], rect["y"], rect["width"], rect["height"]) == area:
             return window
     return None
 
 
-def check_window(sway, game):
-    window = wait_for(lambda: game_window(sway) or game.poll() is not None)
+def check_window(sway, game, area=None):
+    """The game's window covers area, the whole output by default."""
+    area = area or (0, 0, *sway.logical_size)
+    window = wait_for(lambda: game_window(sway, area) or game.poll() is not None)
     if window is True:
         raise CheckFailed(f"the game ended with status {game.returncode} before its window "
-                          f"covered the output: {game.stderr.read()!r}")
-    check(window, f"no window titled {TITLE!r} covered the {sway.logical_size} output within "
-                  f"{WAIT_SECONDS} s; sway has {sway.windows(TITLE)}")
+                          f"covered {area}: {game.stderr.read()!r}")
+    check(window, f"no window titled {TITLE!r} covered {area} (x, y, width, height) of the "
+                  f"{sway.logical_size} output within {WAIT_SECONDS} s; sway has "
+                  f"{[window['rect'] for window in sway.windows(TITLE)]}")
     check(window.get("shell") == "xdg_shell",
           f"the window is a {window.get('shell')} window, not an xdg toplevel")
 
@@ -176,6 +190,26 @@ def check_close(desktop, executable, environment):
     status = exit_status_within(game, WAIT_SECONDS)
     check(status == 0, f"the compositor's close ended the game with status {status}")
     passed(sway.scale, 5, "the compositor's close ends the game with status 0")
+
+
+def check_beside_bar(desktop, executable, programs, environment, folder):
+    """The game fills the work area beside the bar, and the whole output once the bar hides."""
+    sway, area = desktop.sway, desktop.area
+    def passed_here(number, what):
+        print(f"ok {number} - scale {sway.scale}, a {sway.bar} bar: {what}", flush=True)
+    game = x11.start_game(executable, "--max-fps", str(PLAYING_FPS), env=environment)
+    check_window(sway, game, area)
+    passed_here(1, f"the window fills the work area {area} (x, y, width, height) of the "
+                   f"{sway.logical_size} output")
+    check_first_frame(desktop, programs, folder)
+    passed_here(2, f"the first frame is quorvel-replay's shot at {desktop.size}")
+    sway.command("bar", "mode", "invisible")
+    whole = Desktop(sway, desktop.keyboard)
+    check_window(sway, game, whole.area)
+    check_first_frame(whole, programs, folder)
+    check_escape_ends(game, lambda: desktop.keyboard.tap("Escape"), sway.scale)
+    passed_here(3, f"the bar hidden, the window and its frame are the output's {whole.size}; "
+                   "Escape ends the game with status 0")
 
 
 def black_box(shot, area, width):
@@ -252,8 +286,8 @@ def check_escape_ends(game, tap_escape, scale):
 def run_scales(scales, run_at_scale, missing, errors, prefix, name="scale {:g}"):
     """The test's main: run_at_scale(scale, folder) for each scale, a compositor's failure
     (errors) at one scale failing that scale alone and reported as name.format(scale); 1 when a
-    check failed or a tool in missing is not installed. Every process started is ended, however
-    the test ends."""
+    check failed or a tool in missing is not installed. A scale may be a tuple of the scale and
+    what else its run needs. Every process started is ended, however the test ends."""
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, x11.end_on_signal)
     if missing:
@@ -265,7 +299,8 @@ def run_scales(scales, run_at_scale, missing, errors, prefix, name="scale {:g}")
             try:
                 run_at_scale(scale, folder)
             except errors as failure:
-                print(f"FAIL - {name.format(float(scale))}: {failure}", flush=True)
+                number = scale[0] if isinstance(scale, tuple) else scale
+                print(f"FAIL - {name.format(float(number))}: {failure}", flush=True)
                 x11.failures.append(str(failure))
     finally:
         x11.end_started_processes()
@@ -273,18 +308,23 @@ def run_scales(scales, run_at_scale, missing, errors, prefix, name="scale {:g}")
     return 1 if x11.failures else 0
 
 
-def run_at_scale(scale, options, programs, folder):
+def run_at_scale(scale, bar, options, programs, folder):
+    """The checks at one output scale, in a sway of its own: beside a bar on edge `bar`, those
+    of the work area; without (None), all the others."""
     environment = dict(os.environ, SDL_VIDEODRIVER="wayland")
     if options.sdl_library_path:
         environment["LD_LIBRARY_PATH"] = str(Path(options.sdl_library_path).resolve())
     if options.renderer_surface:
         environment["SDL_FRAMEBUFFER_ACCELERATION"] = "1"
     size = (SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale)
-    with Sway(size, scale) as sway, Keyboard(sway, options.virtual_keyboard) as keyboard:
-        desktop = Desktop(sway, keyboard)
+    with Sway(size, scale, bar=bar) as sway, \
+            Keyboard(sway, options.virtual_keyboard) as keyboard:
+        desktop = Desktop(sway, keyboard, sway.work_area())
         environment = sway.client_environment(environment)
         groups = ((check_playing, programs, environment, folder), (check_close, environment),
                   (check_missing_picture, environment))
+        if bar:
+            groups = ((check_beside_bar, programs, environment, folder),)
         for group, *arguments in groups:
             # Whatever follows a crash of sway's would only fail for want of it.
             sway.check_running()
@@ -304,7 +344,8 @@ def main():
     options.quorvel = options.quorvel.resolve()
     options.virtual_keyboard = options.virtual_keyboard.resolve()
     programs = Programs(str(options.quorvel), str(options.replay.resolve()), None)
-    return run_scales(SCALES, lambda scale, folder: run_at_scale(scale, options, programs, folder),
+    return run_scales(SCREENS, lambda screen, folder: run_at_scale(*screen, options, programs,
+                                                                   folder),
                       missing_tools(), SwayError, "quorvel-wayland-")
 
 

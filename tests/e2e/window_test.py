@@ -28,6 +28,10 @@ The checks, each reported on its own line:
     scale 1, on whose screen the hold's marks are measured, holding E scrolls the backdrop;
     Escape ends the game with status 0. (Xvfb makes no screen of depth 32; its depth 24 is
     the checks above.)
+ 12 with --replay, under openbox beside a dock of this test's own along the top that reserves
+    DOCK_HEIGHT rows with _NET_WM_STRUT_PARTIAL: the window fills the work area below it,
+    and its frame is quorvel-replay's shot at that size; the dock gone, the window covers the
+    screen and its frame is the shot at the screen's size; Escape ends the game with status 0
 
 Nothing waits a time worked out from the game's speed: keys are held and the screen read
 until what is expected shows. --busy-loops N runs the game pinned to one core beside N
@@ -88,7 +92,8 @@ PRESENT_IN_PLACE = "present: X11 shared memory, drawn in place"
 
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick",
          "convert": "imagemagick", "xprop": "x11-utils", "xwininfo": "x11-utils",
-         "desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream"}
+         "desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream",
+         "openbox": "openbox"}
 FILES = {"/usr/share/fonts/X11/misc/fonts.dir": "xfonts-base"}  # X core fonts
 
 FONT_SOURCE = Path(__file__).resolve().parents[2] / "src" / "pixels" / "font.cpp"
@@ -219,10 +224,12 @@ def exit_status_within(process, seconds):
 
 # ---------------------------------------------------------------- windows
 
-def windows_named(title):
-    """Ids of the top-level windows with this title."""
+def windows_named(title, framed=False):
+    """Ids of the top-level windows with this title; framed, those a window manager has put in
+    frames of its own too."""
     pattern = re.compile(r'^\s*(0x[0-9a-f]+) "(.*)":')
-    matches = (pattern.match(line) for line in run("xwininfo", "-root", "-children").splitlines())
+    listing = run("xwininfo", "-root", "-tree" if framed else "-children")
+    matches = (pattern.match(line) for line in listing.splitlines())
     return [match.group(1) for match in matches if match and match.group(2) == title]
 
 
@@ -312,6 +319,13 @@ class XDisplay:
         x11.XGetImage.argtypes = [c.c_void_p, c.c_ulong, c.c_int, c.c_int, c.c_uint, c.c_uint,
                                   c.c_ulong, c.c_int]
         x11.XDestroyImage.argtypes = [c.POINTER(XDisplay.Image)]
+        x11.XCreateSimpleWindow.restype = c.c_ulong
+        x11.XCreateSimpleWindow.argtypes = [c.c_void_p, c.c_ulong, c.c_int, c.c_int, c.c_uint,
+                                            c.c_uint, c.c_uint, c.c_ulong, c.c_ulong]
+        x11.XChangeProperty.argtypes = [c.c_void_p, c.c_ulong, c.c_ulong, c.c_ulong, c.c_int,
+                                        c.c_int, c.c_void_p, c.c_int]
+        x11.XMapWindow.argtypes = [c.c_void_p, c.c_ulong]
+        x11.XDestroyWindow.argtypes = [c.c_void_p, c.c_ulong]
         xtst.XTestFakeKeyEvent.argtypes = [c.c_void_p, c.c_uint, c.c_int, c.c_ulong]
         self.display = x11.XOpenDisplay(None)
         check(self.display, "cannot open the X display")
@@ -368,6 +382,35 @@ class XDisplay:
         masks = (found.red_mask, found.green_mask, found.blue_mask)
         self.x11.XDestroyImage(image)
         return rows, masks
+
+    def dock(self, height):
+        """Maps a dock along the top of the screen, height rows deep, that reserves them with
+        _NET_WM_STRUT_PARTIAL (and the older _NET_WM_STRUT), as a desktop's panel does, and
+        returns its window."""
+        x11 = self.x11
+        window = x11.XCreateSimpleWindow(self.display, self.root, 0, 0, SCREEN_WIDTH, height,
+                                         0, 0, 0x336699)
+        def set_longs(name, kind, values):
+            longs = (ctypes.c_long * len(values))(*values)
+            x11.XChangeProperty(self.display, window, x11.XInternAtom(self.display, name, 0),
+                                x11.XInternAtom(self.display, kind, 0), 32, 0, longs,
+                                len(values))
+        dock = x11.XInternAtom(self.display, b"_NET_WM_WINDOW_TYPE_DOCK", 0)
+        set_longs(b"_NET_WM_WINDOW_TYPE", b"ATOM", [dock])
+        # Placed by its user (USPosition, USSize): a window manager leaves it where it is.
+        set_longs(b"WM_NORMAL_HINTS", b"WM_SIZE_HINTS", [1 | 2, 0, 0, SCREEN_WIDTH, height] +
+                  [0] * 13)
+        # left, right, top, bottom, then each edge's first and last pixel along it.
+        set_longs(b"_NET_WM_STRUT_PARTIAL", b"CARDINAL",
+                  [0, 0, height, 0, 0, 0, 0, 0, 0, SCREEN_WIDTH - 1, 0, 0])
+        set_longs(b"_NET_WM_STRUT", b"CARDINAL", [0, 0, height, 0])
+        x11.XMapWindow(self.display, window)
+        x11.XSync(self.display, 0)
+        return window
+
+    def destroy(self, window):
+        self.x11.XDestroyWindow(self.display, window)
+        self.x11.XSync(self.display, 0)
 
     def send_close_request(self, window):
         """Sends WM_DELETE_WINDOW as a window manager does when the user closes a window."""
@@ -983,6 +1026,85 @@ def check_depth(executable, replay, depth, scale):
         xdisplay.close()
 
 
+DOCK_HEIGHT = 40
+
+
+def work_area():
+    """The first desktop's _NET_WORKAREA (x, y, width, height), or None."""
+    values = re.findall(r"\d+", output_of("xprop", "-root", "_NET_WORKAREA").split("=")[-1])
+    return tuple(int(value) for value in values[:4]) if len(values) >= 4 else None
+
+
+def framed_game_window(area):
+    """The game's window, inside openbox's frame, once it covers area, else None."""
+    for window in windows_named("Quorvel", framed=True):
+        if is_viewable(window) and geometry(window) == area:
+            return window
+    return None
+
+
+def check_filled(xdisplay, game, programs, area, folder, what):
+    """The game's window covers area (x, y, width, height), and its frame at rest, the pointer
+    at the area's centre, is quorvel-replay's shot at its size."""
+    from demo_test import FPS_BOX  # noqa: E402  (demo_test imports this module)
+    from scale_test import replay_shot  # noqa: E402
+    window = wait_for(lambda: framed_game_window(area) or game.poll() is not None)
+    check(window is not True, f"{what}: the game ended with status {game.returncode}")
+    shown = [geometry(window) for window in windows_named("Quorvel", framed=True)]
+    check(window, f"{what}: the window is {shown} (x, y, width, height), not {area}")
+    left, top, width, height = area
+    point_at(left + width // 2, top + height // 2)
+    shot = replay_shot(programs, folder, (width, height), (width // 2, height // 2))
+    _, masks = xdisplay.pixel_words()
+    expected, compared = at_screen_bits(masks, shot, 1)
+    def differing():
+        rows, _ = xdisplay.pixel_words()
+        return differing_words([row[left:left + width] for row in rows[top:top + height]],
+                               expected, compared, FPS_BOX)
+    check(wait_for(lambda: differing() == 0),
+          f"{what}: {differing()} pixels of the window differ from quorvel-replay's shot at "
+          f"{width}x{height}")
+
+
+def check_beside_dock(executable, replay):
+    """Under openbox, the game fills the work area beside a dock, and the screen once the dock
+    goes."""
+    from scale_test import Programs  # noqa: E402
+    os.environ["DISPLAY"] = start_x_server()
+    with tempfile.TemporaryDirectory() as folder:
+        # openbox runs its startup command once it manages windows; a window mapped before may
+        # be left unmanaged, its struts unread.
+        ready = Path(folder) / "ready"
+        start(["openbox", "--sm-disable", "--startup", f"touch {ready}"],
+              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        check(wait_for(ready.exists), f"openbox was not ready within {WAIT_SECONDS} s")
+        xdisplay = XDisplay()
+        try:
+            check_dock_followed(xdisplay, executable, Programs(str(executable), str(replay), None),
+                                Path(folder))
+        finally:
+            xdisplay.close()
+
+
+def check_dock_followed(xdisplay, executable, programs, folder):
+    dock = xdisplay.dock(DOCK_HEIGHT)
+    below = (0, DOCK_HEIGHT, SCREEN_WIDTH, SCREEN_HEIGHT - DOCK_HEIGHT)
+    check(wait_for(lambda: work_area() == below),
+          f"openbox's work area is {work_area()}, not {below} below the dock")
+    game = start_game(executable)
+    check_filled(xdisplay, game, programs, below, folder, "beside the dock")
+    passed(12, f"under openbox, the window fills the work area {below} below a {DOCK_HEIGHT}-row "
+               "dock, its frame quorvel-replay's shot at that size")
+    xdisplay.destroy(dock)
+    check_filled(xdisplay, game, programs, (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), folder,
+                 "the dock gone")
+    run("xdotool", "key", "Escape")
+    status = exit_status_within(game, WAIT_SECONDS)
+    check(status == 0, f"beside the dock: Escape ended the game with status {status}")
+    passed(12, "the dock gone, the window and its frame fill the screen; Escape ends the game "
+               "with status 0")
+
+
 def attempt(check_function, *arguments):
     """Runs one group of checks, then ends whatever it started and left running."""
     already_started = len(started)
@@ -1042,6 +1164,8 @@ def main():
             attempt(check_missing_picture, executable, "no core fonts, SDL 3")
         for depth, scale in DEPTHS if options.replay else ():
             attempt(check_depth, executable, options.replay.resolve(), depth, scale)
+        if options.replay:
+            attempt(check_beside_dock, executable, options.replay.resolve())
     except CheckFailed as failure:
         failures.append(str(failure))
         print(f"FAIL - {failure}", flush=True)

@@ -241,6 +241,11 @@ void Form::Show() const {
     OpenMainWindow();
   }
   SDL_ShowWindow(mainWindow.get());
+  // Asked again once shown: SDL 3 on X11 (under sdl2-compat) reports the window restored soon
+  // after the window manager maximised it at the map, and from then on holds back every resize
+  // the window manager makes, as when a panel comes or goes, waiting for a change of state that
+  // never comes. Asked again, it counts the window maximised, as SDL 2 does from the start.
+  SDL_MaximizeWindow(mainWindow.get());
   TakeFocus(mainWindow.get());
   const auto [width, height] = ClientSize();
   DeliverShownSize(width, height);
