@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "backend.h"
 #include "frame_pacer.h"
@@ -25,6 +26,7 @@ constexpr int AssumedRefreshRate = 60;
 std::optional<FramePacer> cap;
 bool pacedByDisplay = false;
 std::optional<FramePacer> refreshClock;  // the display's pace by its period, where only that
+bool slotOwed = false;                   // a frame went out since the last wait
 
 void SleepUntilSlot(FramePacer& pacer) {
   const auto now = std::chrono::duration_cast<FramePacer::Time>(Clock::now().time_since_epoch());
@@ -32,8 +34,7 @@ void SleepUntilSlot(FramePacer& pacer) {
   SleepUntil(Clock::time_point(slot));
 }
 
-// Until the display is ready, delivering events as they come, so that a key pressed now
-// reaches the game at the next pass.
+// Until the display is ready, delivering events as they come: the pass drawn next sees them.
 void FollowDisplay(std::optional<std::chrono::nanoseconds> period) {
   const std::chrono::nanoseconds longest =
       period ? *period * LongestWaitInRefreshes : LongestUnknownWait;
@@ -73,7 +74,15 @@ void PaceByDisplay(bool on) {
   refreshClock.reset();
 }
 
+void FramePresented() {
+  slotOwed = true;
+}
+
 void WaitForFrameSlot() {
+  // Cleared first: the events delivered during the wait run handlers, which may pump again.
+  if (!std::exchange(slotOwed, false)) {
+    return;
+  }
   if (cap) {
     SleepUntilSlot(*cap);
   }
