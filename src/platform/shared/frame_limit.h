@@ -8,6 +8,9 @@
 // one after. The passes see the same events as they would unpaced, only sooner.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+
 // From now on each pass starts no sooner than 1/framesPerSecond s after the previous pass's
 // slot, sleeping until then; a pass that comes late starts at once and starts the schedule
 // again from itself. 0 takes the cap away.
@@ -15,8 +18,19 @@ void LimitFrameRate(int framesPerSecond);
 
 // From now on (when `on`) each pass also waits for the display to be ready for a new frame,
 // after the cap's slot, so the slower of the two sets the pace. The wait delivers the events
-// that arrive meanwhile, as DoEvents would.
+// that arrive meanwhile, as DoEvents would. Where the display itself says when it is ready
+// (not only its rate), the pass then sleeps on until just before the next refresh's deadline
+// (frame_delay.h), so that it reads the freshest input the display allows.
 void PaceByDisplay(bool on);
+
+// How the passes that followed the display itself kept to its refreshes: those that aimed at
+// one, those that missed it, and the margin before the deadline they start at now.
+struct DisplayPacingCounts {
+  std::int64_t frames = 0;
+  std::int64_t misses = 0;
+  std::chrono::nanoseconds margin{};
+};
+DisplayPacingCounts DisplayPacing();
 
 // Called by picMain.Refresh once its frame is presented: the next pass has a slot to wait for.
 void FramePresented();
