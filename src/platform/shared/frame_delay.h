@@ -54,5 +54,5 @@ class FrameDelay {
   static constexpr Time SafetyFloor = std::chrono::microseconds(1500);
   // What a miss adds to the safety, and what a frame on time takes back.
   static constexpr Time SafetyStep = std::chrono::microseconds(500);
-  static constexpr Time SafetyEase = std::chrono::microseconds(10);
+  static constexpr Time SafetyEase = std::chrono::microseconds(1);
 };
