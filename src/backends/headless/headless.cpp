@@ -128,6 +128,10 @@ bool AwaitDisplay(std::chrono::steady_clock::time_point /*deadline*/) {
   return true;
 }
 
+std::optional<std::chrono::steady_clock::time_point> DisplaySignalTime() {
+  return std::nullopt;
+}
+
 void PumpEvents() {
   Window& window = State();
   ++window.pumps;

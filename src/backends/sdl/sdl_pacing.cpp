@@ -43,6 +43,12 @@ bool AwaitDisplay(std::chrono::steady_clock::time_point deadline) {
   return wayland_present::IsOpen() ? wayland_pacing::Await(deadline) : x11_vsync::Await(deadline);
 }
 
+std::optional<std::chrono::steady_clock::time_point> DisplaySignalTime() {
+  return wayland_present::IsOpen() ? wayland_pacing::SignalTime()
+         : x11_present::IsOpen()   ? x11_vsync::SignalTime()
+                                   : std::nullopt;
+}
+
 void CloseDisplayPacing() {
   const char* debug = SDL_getenv("QUORVEL_DEBUG_PRESENT");
   const DisplayPacingCounts counts = DisplayPacing();

@@ -56,10 +56,22 @@ bool FollowDisplay(std::optional<std::chrono::nanoseconds> period) {
   return true;
 }
 
+// The signal's time: the display's own stamp where it gives one that is no later than now and
+// less than a refresh old (a late wake-up would otherwise push the deadline late), else now.
+FramePacer::Time SignalTime(std::optional<std::chrono::nanoseconds> period) {
+  const FramePacer::Time now = Now();
+  const auto stamp = DisplaySignalTime();
+  if (!stamp || !period) {
+    return now;
+  }
+  const auto signal = std::chrono::duration_cast<FramePacer::Time>(stamp->time_since_epoch());
+  return signal <= now && now - signal < *period ? signal : now;
+}
+
 // From the display's signal until just before the next refresh's deadline, so that the input
 // the pass reads is as fresh as the display allows.
 void SleepUntilLateStart(std::optional<std::chrono::nanoseconds> period) {
-  const FramePacer::Time start = lateness.StartAt(Now(), period);
+  const FramePacer::Time start = lateness.StartAt(SignalTime(period), period);
   SleepUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(start)));
   lateStart = start;
 }
