@@ -21,8 +21,8 @@ FrameDelay::Time Rank(std::array<FrameDelay::Time, Count> values, double share) 
 
 }  // namespace
 
-// A pass's cost by the latest passes, a few of the dearest left out: a pass held up once by
-// the machine's other work should not hold every later pass back.
+// A pass's cost by the latest passes: the dearest of them, so that a frame seldom misses its
+// refresh; on a busy machine that leaves little delay, on a quiet one most of a refresh.
 FrameDelay::Time FrameDelay::Margin() const {
   return Rank(costs_, CostRank) + safety_;
 }

@@ -34,7 +34,7 @@ class FrameDelay {
 
  private:
   static constexpr std::size_t CostsKept = 32;
-  static constexpr double CostRank = 0.9;
+  static constexpr double CostRank = 1.0;
   static constexpr std::size_t GapsKept = 16;
 
   Time Period(Time signal, Time nominal);

@@ -72,7 +72,8 @@ FramePacer::Time SignalTime(std::optional<std::chrono::nanoseconds> period) {
 // the pass reads is as fresh as the display allows.
 void SleepUntilLateStart(std::optional<std::chrono::nanoseconds> period) {
   const FramePacer::Time start = lateness.StartAt(SignalTime(period), period);
-  SleepUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(start)));
+  // No spin: the margin covers a late wake-up, since the pass's cost is counted from `start`.
+  SleepUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(start)), Wake::Roughly);
   lateStart = start;
 }
 
