@@ -30,6 +30,10 @@ GOALS = [
 # The same, on the median itself.
 VALUE_GOALS = [
     (r"window/max_fps_60/cpu$", "<=", 0.2),
+    # Input lag from a pointer move to the frame showing it, in refresh periods.
+    (r"window/input_lag_\d+hz/vsync/median_periods$", "<=", 1.2),
+    (r"window/input_lag_\d+hz/max_fps_\d+/median_periods$", "<=", 1.3),
+    (r"window/input_lag_144hz/vsync/cpu$", "<=", 0.16),
 ]
 
 NS_PER_UNIT = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}

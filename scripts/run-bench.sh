@@ -70,5 +70,12 @@ if [ -x "$build/quorvel" ] && [ -x "$build/shown_frames" ] && command -v sway >/
 else
   echo "run-bench: no SDL build, no shown_frames (QUORVEL_TESTS) or no sway: the pace is left out"
 fi
+if [ -x "$build/quorvel" ] && [ -x "$build/pointer_latency" ] && command -v sway >/dev/null; then
+  echo "run-bench: input lag from outside at 144 and 60 Hz: the floor, uncapped, --max-fps, --vsync"
+  python3 bench/latency_bench.py "$build/quorvel" "$build/pointer_latency" "$results/latency.json"
+  files+=("$results/latency.json")
+else
+  echo "run-bench: no SDL build, no pointer_latency or no sway: the input lag is left out"
+fi
 echo
 python3 bench/report.py "${files[@]}"

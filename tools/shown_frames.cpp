@@ -24,43 +24,9 @@
 #include <memory>
 #include <string_view>
 
+#include "wlr_protocols.h"
+
 namespace {
-
-// The protocol is not in Debian's wayland-protocols, and its interfaces are small: they are
-// described here as wayland-scanner would, in the protocol's order.
-constexpr std::uint32_t ManagerVersion = 3;
-constexpr std::uint32_t CaptureRegionRequest = 1;
-constexpr std::uint32_t FrameDestroyRequest = 1;
-constexpr std::uint32_t CopyWithDamageRequest = 2;
-
-constinit std::array<const wl_interface*, 8> NoTypes{};
-constinit std::array<const wl_interface*, 1> CopyTypes{&wl_buffer_interface};
-const std::array<wl_message, 3> FrameRequests{{
-    {"copy", "o", CopyTypes.data()},
-    {"destroy", "", NoTypes.data()},
-    {"copy_with_damage", "2o", CopyTypes.data()},
-}};
-const std::array<wl_message, 7> FrameEvents{{
-    {"buffer", "uuuu", NoTypes.data()},
-    {"flags", "u", NoTypes.data()},
-    {"ready", "uuu", NoTypes.data()},
-    {"failed", "", NoTypes.data()},
-    {"damage", "2uuuu", NoTypes.data()},
-    {"linux_dmabuf", "3uuu", NoTypes.data()},
-    {"buffer_done", "3", NoTypes.data()},
-}};
-const wl_interface FrameInterface{"zwlr_screencopy_frame_v1", 3,
-                                  FrameRequests.size(),       FrameRequests.data(),
-                                  FrameEvents.size(),         FrameEvents.data()};
-constinit std::array<const wl_interface*, 7> CaptureTypes{
-    &FrameInterface, nullptr, &wl_output_interface, nullptr, nullptr, nullptr, nullptr};
-const std::array<wl_message, 3> ManagerRequests{{
-    {"capture_output", "nio", CaptureTypes.data()},
-    {"capture_output_region", "nioiiii", CaptureTypes.data()},
-    {"destroy", "", NoTypes.data()},
-}};
-const wl_interface ManagerInterface{"zwlr_screencopy_manager_v1", 3, ManagerRequests.size(),
-                                    ManagerRequests.data(),       0, nullptr};
 
 // The corner copied: the compositor tracks damage over the whole output, so a small one tells
 // of every frame and costs little to copy.
@@ -86,9 +52,9 @@ void Announced(void* data, wl_registry* registry, std::uint32_t name, const char
   } else if (announced == wl_output_interface.name && globals.output == nullptr) {
     globals.output =
         static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
-  } else if (announced == ManagerInterface.name && version >= ManagerVersion) {
-    globals.manager =
-        static_cast<wl_proxy*>(wl_registry_bind(registry, name, &ManagerInterface, ManagerVersion));
+  } else if (announced == wlr::ScreencopyInterface.name && version >= wlr::ScreencopyVersion) {
+    globals.manager = static_cast<wl_proxy*>(
+        wl_registry_bind(registry, name, &wlr::ScreencopyInterface, wlr::ScreencopyVersion));
   }
 }
 
@@ -101,25 +67,16 @@ const wl_registry_listener RegistryListener{Announced, Withdrawn};
 class Copy {
  public:
   void Ask(Globals& globals) {
-    frame_ = wl_proxy_marshal_constructor(globals.manager, CaptureRegionRequest, &FrameInterface,
-                                          nullptr, 0, globals.output, 0, 0, CornerSide, CornerSide);
+    frame_ = wl_proxy_marshal_constructor(globals.manager, wlr::CaptureOutputRegionRequest,
+                                          &wlr::FrameInterface, nullptr, 0, globals.output, 0, 0,
+                                          CornerSide, CornerSide);
     globals_ = &globals;
     // wl_proxy_add_listener takes the table through a pointer to non-const.
     wl_proxy_add_listener(
-        frame_, reinterpret_cast<void (**)()>(const_cast<FrameListener*>(&Listener)), this);
+        frame_, reinterpret_cast<void (**)()>(const_cast<wlr::FrameListener*>(&Listener)), this);
   }
 
  private:
-  struct FrameListener {
-    void (*buffer)(void*, wl_proxy*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t);
-    void (*flags)(void*, wl_proxy*, std::uint32_t);
-    void (*ready)(void*, wl_proxy*, std::uint32_t, std::uint32_t, std::uint32_t);
-    void (*failed)(void*, wl_proxy*);
-    void (*damage)(void*, wl_proxy*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t);
-    void (*dmabuf)(void*, wl_proxy*, std::uint32_t, std::uint32_t, std::uint32_t);
-    void (*bufferDone)(void*, wl_proxy*);
-  };
-
   static void OnBuffer(void* data, wl_proxy*, std::uint32_t format, std::uint32_t width,
                        std::uint32_t height, std::uint32_t stride) {
     static_cast<Copy*>(data)->MakeBuffer(format, width, height, stride);
@@ -127,9 +84,8 @@ class Copy {
   static void OnFlags(void*, wl_proxy*, std::uint32_t) {}
   static void OnReady(void* data, wl_proxy*, std::uint32_t secondsHigh, std::uint32_t secondsLow,
                       std::uint32_t nanoseconds) {
-    const std::uint64_t seconds = (std::uint64_t{secondsHigh} << 32) | secondsLow;
-    std::printf("shown %llu\n",
-                static_cast<unsigned long long>(seconds * 1000000000ULL + nanoseconds));
+    std::printf("shown %llu\n", static_cast<unsigned long long>(
+                                    wlr::ShownAt(secondsHigh, secondsLow, nanoseconds)));
     std::fflush(stdout);
     static_cast<Copy*>(data)->Again();
   }
@@ -142,10 +98,10 @@ class Copy {
     if (copy->buffer_ == nullptr) {
       Fail("the compositor offered no shared-memory buffer to copy into");
     }
-    wl_proxy_marshal(frame, CopyWithDamageRequest, copy->buffer_);
+    wl_proxy_marshal(frame, wlr::CopyWithDamageRequest, copy->buffer_);
   }
-  static constexpr FrameListener Listener{OnBuffer, OnFlags,  OnReady,     OnFailed,
-                                          OnDamage, OnDmabuf, OnBufferDone};
+  static constexpr wlr::FrameListener Listener{OnBuffer, OnFlags,  OnReady,     OnFailed,
+                                               OnDamage, OnDmabuf, OnBufferDone};
 
   // A wl_shm buffer as the compositor described it, kept for the copies after.
   void MakeBuffer(std::uint32_t format, std::uint32_t width, std::uint32_t height,
@@ -167,7 +123,7 @@ class Copy {
   }
 
   void Again() {
-    wl_proxy_marshal(frame_, FrameDestroyRequest);
+    wl_proxy_marshal(frame_, wlr::FrameDestroyRequest);
     wl_proxy_destroy(frame_);
     Ask(*globals_);
   }

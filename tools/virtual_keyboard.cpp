@@ -31,11 +31,12 @@
 #include <string_view>
 
 #include "wayland_tool.h"
+#include "wlr_protocols.h"
 
 namespace {
 
-// Neither protocol is in Debian's wayland-protocols, and their interfaces are small: they are
-// described here as wayland-scanner would, requests in the protocols' order, no events.
+// The protocol is not in Debian's wayland-protocols, and its interface is small: it is
+// described here as wayland-scanner would, requests in the protocol's order, no events.
 constexpr std::uint32_t KeymapRequest = 0;
 constexpr std::uint32_t KeyRequest = 1;
 constexpr std::uint32_t ModifiersRequest = 2;
@@ -61,31 +62,6 @@ const wl_interface ManagerInterface{"zwp_virtual_keyboard_manager_v1",
                                     ManagerRequests.data(),
                                     0,
                                     nullptr};
-
-constexpr std::uint32_t CreatePointerRequest = 0;
-constexpr std::uint32_t DestroyPointerRequest = 8;
-const std::array<wl_message, 9> PointerRequests{{
-    {"motion", "uff", NoTypes.data()},
-    {"motion_absolute", "uuuuu", NoTypes.data()},
-    {"button", "uuu", NoTypes.data()},
-    {"axis", "uuf", NoTypes.data()},
-    {"frame", "", NoTypes.data()},
-    {"axis_source", "u", NoTypes.data()},
-    {"axis_stop", "uu", NoTypes.data()},
-    {"axis_discrete", "uufi", NoTypes.data()},
-    {"destroy", "", NoTypes.data()},
-}};
-const wl_interface PointerInterface{"zwlr_virtual_pointer_v1", 1, PointerRequests.size(),
-                                    PointerRequests.data(),    0, nullptr};
-constinit std::array<const wl_interface*, 2> CreatePointerTypes{&wl_seat_interface,
-                                                                &PointerInterface};
-const std::array<wl_message, 2> PointerManagerRequests{{
-    {"create_virtual_pointer", "?on", CreatePointerTypes.data()},
-    {"destroy", "", NoTypes.data()},
-}};
-const wl_interface PointerManagerInterface{
-    "zwlr_virtual_pointer_manager_v1", 1, PointerManagerRequests.size(),
-    PointerManagerRequests.data(),     0, nullptr};
 
 struct ContextFreer {
   void operator()(xkb_context* context) const { xkb_context_unref(context); }
@@ -131,8 +107,8 @@ void Announced(void* data, wl_registry* registry, std::uint32_t name, const char
     globals.seat = bind(wl_seat_interface);
   } else if (std::string_view(interface) == ManagerInterface.name) {
     globals.manager = bind(ManagerInterface);
-  } else if (std::string_view(interface) == PointerManagerInterface.name) {
-    globals.pointerManager = bind(PointerManagerInterface);
+  } else if (std::string_view(interface) == wlr::PointerManagerInterface.name) {
+    globals.pointerManager = bind(wlr::PointerManagerInterface);
   }
 }
 
@@ -252,12 +228,13 @@ class Keyboard {
 class StillPointer {
  public:
   explicit StillPointer(const Globals& globals)
-      : pointer_(wl_proxy_marshal_flags(globals.pointerManager.get(), CreatePointerRequest,
-                                        &PointerInterface, 1, 0, globals.seat.get(), nullptr)) {}
+      : pointer_(wl_proxy_marshal_flags(globals.pointerManager.get(), wlr::CreatePointerRequest,
+                                        &wlr::PointerInterface, 1, 0, globals.seat.get(),
+                                        nullptr)) {}
   StillPointer(const StillPointer&) = delete;
   StillPointer& operator=(const StillPointer&) = delete;
   ~StillPointer() {
-    wl_proxy_marshal_flags(pointer_.release(), DestroyPointerRequest, nullptr, 1,
+    wl_proxy_marshal_flags(pointer_.release(), wlr::DestroyPointerRequest, nullptr, 1,
                            WL_MARSHAL_FLAG_DESTROY);
   }
 

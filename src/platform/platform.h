@@ -48,7 +48,9 @@ inline constexpr Form frmMain{};
 inline constexpr PictureBox picMain{};
 inline constexpr Application App{};
 
-// Dispatches every pending window and input event to its handler, then returns.
+// Dispatches every pending window and input event to its handler, then returns. In a paced
+// run (--vsync, --max-fps) the first call after each Refresh waits for the next frame's slot
+// first, so the frame drawn next shows what came during the wait.
 void DoEvents();
 
 // Ends the process at once: no further program code and no further handler runs.

@@ -22,10 +22,11 @@ timespec TimespecOf(Clock::time_point moment) {
 
 }  // namespace
 
-void SleepUntil(Clock::time_point deadline) {
-  const timespec wake = TimespecOf(deadline - SpinMargin);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+void SleepUntil(Clock::time_point deadline, Wake wake) {
+  const bool spin = wake == Wake::Exactly;
+  const timespec until = TimespecOf(spin ? deadline - SpinMargin : deadline);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
-  while (Clock::now() < deadline) {
+  while (spin && Clock::now() < deadline) {
   }
 }

@@ -63,12 +63,14 @@ void Sleep(const Timer& timer, Clock::duration wait) {
 
 }  // namespace
 
-void SleepUntil(Clock::time_point deadline) {
+void SleepUntil(Clock::time_point deadline, Wake wake) {
   static const Timer timer = MakeTimer();
-  const Clock::duration wait = deadline - timer.spinMargin - Clock::now();
+  const bool spin = wake == Wake::Exactly;
+  const Clock::duration wait =
+      deadline - (spin ? timer.spinMargin : Clock::duration::zero()) - Clock::now();
   if (wait > Clock::duration::zero()) {
     Sleep(timer, wait);
   }
-  while (Clock::now() < deadline) {
+  while (spin && Clock::now() < deadline) {
   }
 }

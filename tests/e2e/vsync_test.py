@@ -11,8 +11,10 @@ The checks, each reported on its own line:
   2 without options the game is uncapped as ever: more than three passes a tick
   3 with --max-fps too, the lower rate sets the pace: --max-fps 20 gives 20 a second,
     --max-fps 100 the display's 37
-  4 at 5 ticks a second, E pressed while the game waits for the display reaches it at the next
-    pass: the recording has the key in pass N and the trace the ball rolling from pass N + 1
+  4 at 5 ticks a second, E pressed while the game waits for the display reaches the pass drawn
+    right after the wait: the recording has the key in pass N and the trace the ball rolling
+    from pass N + 1 (the wait follows pass N's present; tests/paced_pass_test.cpp checks that
+    the frame drawn after it goes out before the next wait)
   5 through SDL's window surface (QUORVEL_PRESENT=surface), which cannot see the blanks, the
     display mode's rate paces it: Xvfb reports none, so the assumed 60 a second
 

@@ -14,9 +14,9 @@ The checks, at each rate, each reported on its own line:
     40 % of a core, and no pass found every buffer held (QUORVEL_DEBUG_PRESENT=1)
   3 moved to another workspace, where it gets no frame callbacks, the game plays on at no
     fewer than a fifth of the output's rate (the wait gives up after four refreshes)
-  4 at 60 Hz, E pressed while the game waits for the frame callback reaches it at the next
-    pass: the recording has the key in pass N and the trace the ball rolling from pass N + 1
-    (keys from tools/virtual_keyboard, VIRTUAL_KEYBOARD)
+  4 at 60 Hz, E pressed while the game waits for the frame callback reaches the pass drawn
+    right after the wait: the recording has the key in pass N and the trace the ball rolling
+    from pass N + 1 (keys from tools/virtual_keyboard, VIRTUAL_KEYBOARD)
 
 Frames shown come from tools/shown_frames (SHOWN_FRAMES, on wlroots' screencopy protocol),
 passes from the game's --trace written into a FIFO (pacing.py), the share of a core from /proc.

@@ -23,6 +23,7 @@ struct Window {
   std::uint32_t tickStep = 0;
   std::int64_t refreshes = 0;
   std::int64_t pumps = 0;
+  void (*displayWaitObserver)() = nullptr;
 };
 
 Window& State() {
@@ -92,6 +93,10 @@ void RedirectPictures(const std::string& folder) {
   SetPictureFolderOverride(folder);
 }
 
+void OnDisplayWait(void (*observer)()) {
+  State().displayWaitObserver = observer;
+}
+
 std::int64_t RefreshCount() {
   return State().refreshes;
 }
@@ -113,11 +118,18 @@ void PresentDrawingArea() {
 
 // No display to follow: paced by the shared clock at an assumed rate.
 DisplayPace BeginDisplayWait() {
+  if (State().displayWaitObserver != nullptr) {
+    State().displayWaitObserver();
+  }
   return {};
 }
 
 bool AwaitDisplay(std::chrono::steady_clock::time_point /*deadline*/) {
   return true;
+}
+
+std::optional<std::chrono::steady_clock::time_point> DisplaySignalTime() {
+  return std::nullopt;
 }
 
 void PumpEvents() {

@@ -51,6 +51,10 @@ void SetAppPath(const std::string& folder);
 // name is kept. Empty turns it off.
 void RedirectPictures(const std::string& folder);
 
+// Calls `observer` each time a pass waits for the display (--vsync), as the wait begins, so
+// a test can queue events that come during it; nullptr calls nothing.
+void OnDisplayWait(void (*observer)());
+
 // How often the window was presented, and how often events were pumped.
 std::int64_t RefreshCount();
 std::int64_t DoEventsCount();

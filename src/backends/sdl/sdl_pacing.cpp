@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <iostream>
 #include <optional>
+#include <string_view>
 
 #include "backend.h"
+#include "frame_limit.h"
 #include "sdl_window.h"
 #include "wayland/wayland_pacing.h"
 #include "wayland/wayland_present.h"
@@ -40,7 +43,21 @@ bool AwaitDisplay(std::chrono::steady_clock::time_point deadline) {
   return wayland_present::IsOpen() ? wayland_pacing::Await(deadline) : x11_vsync::Await(deadline);
 }
 
+std::optional<std::chrono::steady_clock::time_point> DisplaySignalTime() {
+  return wayland_present::IsOpen() ? wayland_pacing::SignalTime()
+         : x11_present::IsOpen()   ? x11_vsync::SignalTime()
+                                   : std::nullopt;
+}
+
 void CloseDisplayPacing() {
+  const char* debug = SDL_getenv("QUORVEL_DEBUG_PRESENT");
+  const DisplayPacingCounts counts = DisplayPacing();
+  if (debug != nullptr && std::string_view(debug) == "1" && counts.frames > 0) {
+    std::cerr << "pacing: " << counts.frames << " frames started late for a refresh, "
+              << counts.misses << " missed it, margin "
+              << std::chrono::duration<double, std::milli>(counts.margin).count() << " ms"
+              << std::endl;
+  }
   wayland_pacing::Close();
   x11_vsync::Close();
 }

@@ -48,3 +48,7 @@ DisplayPace BeginDisplayWait() {
 bool AwaitDisplay(std::chrono::steady_clock::time_point /*deadline*/) {
   return true;
 }
+
+std::optional<std::chrono::steady_clock::time_point> DisplaySignalTime() {
+  return std::nullopt;
+}

@@ -1,7 +1,8 @@
 // The game in a web page. The browser must have control back every frame, so the main loop
 // does not run inside Form_Load here: start-up runs once, and then the browser calls one pass
-// of the main loop per animation frame (as fast as it can for a timed demo). Handlers still
-// run only inside Show and DoEvents, which deliver the events the page's callbacks queued.
+// of the main loop per animation frame (as fast as it can for a timed demo), after delivering
+// the events that came since the last. Handlers still run only inside Show and DoEvents, which
+// deliver the events the page's callbacks queued.
 // End and a fatal report unwind to here, where the loop stops and the page says why.
 #include <emscripten.h>
 
@@ -73,8 +74,11 @@ void Finish() {
   quorvel_show_ended();
 }
 
+// The browser calls this as it asks for the next frame: the events since the last pass are
+// read first, so the frame drawn now shows them, rather than the one after it.
 void RunPass() {
   try {
+    DoEvents();
     run.mainLoopPass();
   } catch (const Ended&) {
     Finish();

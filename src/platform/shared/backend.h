@@ -48,3 +48,8 @@ DisplayPace BeginDisplayWait();
 // the next PumpEvents or `deadline` has passed (false). Only after BeginDisplayWait said
 // `followed`.
 bool AwaitDisplay(std::chrono::steady_clock::time_point deadline);
+
+// When the display gave the signal AwaitDisplay last returned for, by the display's own
+// stamp (a frame callback's time, a Present report's), where it gives one; the shared wait
+// counts the next refresh from it rather than from the moment the signal was read.
+std::optional<std::chrono::steady_clock::time_point> DisplaySignalTime();

@@ -1,9 +1,11 @@
 // The shared Dispatch, DoEvents and pass hook: the game's handlers, with a session's hooks
-// around them when one is set.
+// around them when one is set. A paced pass waits in DoEvents, before the events are read
+// (frame_limit.h).
 #include "dispatch.h"
 
 #include "backend.h"
 #include "end_at_once.h"
+#include "frame_limit.h"
 #include "handlers.h"
 #include "platform.h"
 
@@ -25,6 +27,7 @@ void Dispatch(const Event& event) {
 }
 
 void DoEvents() {
+  WaitForFrameSlot();
   AnswerEndRequest();
   if (sessionHooks.beforePump != nullptr) {
     sessionHooks.beforePump();

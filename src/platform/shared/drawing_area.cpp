@@ -70,6 +70,6 @@ std::int32_t PictureBox::hDC() const {
 
 void PictureBox::Refresh() const {
   RunPassHook();
-  WaitForFrameSlot();
   PresentDrawingArea();
+  FramePresented();
 }

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "backend.h"
+#include "frame_delay.h"
 #include "frame_pacer.h"
 #include "platform.h"
 #include "precise_sleep.h"
@@ -24,31 +26,66 @@ constexpr int AssumedRefreshRate = 60;
 
 std::optional<FramePacer> cap;
 bool pacedByDisplay = false;
-std::optional<FramePacer> refreshClock;  // the display's pace by its period, where only that
+std::optional<FramePacer> refreshClock;     // the display's pace by its period, where only that
+bool slotOwed = false;                      // a frame went out since the last wait
+FrameDelay lateness;                        // of passes that follow the display itself
+std::optional<FramePacer::Time> lateStart;  // of the pass under way, when it started late
+
+FramePacer::Time Now() {
+  return std::chrono::duration_cast<FramePacer::Time>(Clock::now().time_since_epoch());
+}
 
 void SleepUntilSlot(FramePacer& pacer) {
-  const auto now = std::chrono::duration_cast<FramePacer::Time>(Clock::now().time_since_epoch());
-  const auto slot = std::chrono::duration_cast<Clock::duration>(pacer.PresentAt(now));
+  const auto slot = std::chrono::duration_cast<Clock::duration>(pacer.PresentAt(Now()));
   SleepUntil(Clock::time_point(slot));
 }
 
-// Until the display is ready, delivering events as they come, so that a key pressed now
-// reaches the game at the next pass.
-void FollowDisplay(std::optional<std::chrono::nanoseconds> period) {
+// Until the display is ready (true) or has not answered for long (false), delivering events
+// as they come: the pass drawn next sees them.
+bool FollowDisplay(std::optional<std::chrono::nanoseconds> period) {
   const std::chrono::nanoseconds longest =
       period ? *period * LongestWaitInRefreshes : LongestUnknownWait;
   const Clock::time_point deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(longest);
-  while (!AwaitDisplay(deadline) && Clock::now() < deadline) {
+  while (!AwaitDisplay(deadline)) {
+    if (Clock::now() >= deadline) {
+      return false;
+    }
     DoEvents();
   }
+  return true;
+}
+
+// The signal's time: the display's own stamp where it gives one that is no later than now and
+// less than a refresh old (a late wake-up would otherwise push the deadline late), else now.
+FramePacer::Time SignalTime(std::optional<std::chrono::nanoseconds> period) {
+  const FramePacer::Time now = Now();
+  const auto stamp = DisplaySignalTime();
+  if (!stamp || !period) {
+    return now;
+  }
+  const auto signal = std::chrono::duration_cast<FramePacer::Time>(stamp->time_since_epoch());
+  return signal <= now && now - signal < *period ? signal : now;
+}
+
+// From the display's signal until just before the next refresh's deadline, so that the input
+// the pass reads is as fresh as the display allows.
+void SleepUntilLateStart(std::optional<std::chrono::nanoseconds> period) {
+  const FramePacer::Time start = lateness.StartAt(SignalTime(period), period);
+  // No spin: the margin covers a late wake-up, since the pass's cost is counted from `start`.
+  SleepUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(start)), Wake::Roughly);
+  lateStart = start;
 }
 
 void WaitForDisplay() {
   const DisplayPace pace = BeginDisplayWait();
   if (pace.followed) {
     refreshClock.reset();
-    FollowDisplay(pace.period);
+    if (FollowDisplay(pace.period)) {
+      SleepUntilLateStart(pace.period);
+    } else {
+      lateness.Lost();
+    }
     return;
   }
   const FramePacer::Time interval = pace.period ? *pace.period : FrameInterval(AssumedRefreshRate);
@@ -73,7 +110,23 @@ void PaceByDisplay(bool on) {
   refreshClock.reset();
 }
 
+void FramePresented() {
+  slotOwed = true;
+  if (lateStart) {
+    lateness.Presented(*lateStart, Now());
+    lateStart.reset();
+  }
+}
+
+DisplayPacingCounts DisplayPacing() {
+  return {.frames = lateness.Frames(), .misses = lateness.Misses(), .margin = lateness.Margin()};
+}
+
 void WaitForFrameSlot() {
+  // Cleared first: the events delivered during the wait run handlers, which may pump again.
+  if (!std::exchange(slotOwed, false)) {
+    return;
+  }
   if (cap) {
     SleepUntilSlot(*cap);
   }

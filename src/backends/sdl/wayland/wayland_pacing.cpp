@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace wayland_pacing {
 
@@ -49,6 +50,10 @@ class Pacing {
     wl_callback_add_listener(callback_, &Listener, this);
   }
 
+  // The compositor's time of the last callback awaited, in milliseconds of its clock (the
+  // monotonic clock, cut to 32 bits), once one has come.
+  std::optional<std::uint32_t> DoneAt() const { return doneAt_; }
+
   bool Await(Clock::time_point deadline) {
     for (;;) {
       // SDL's queue holds events read with ours: they are for the next pump.
@@ -77,20 +82,22 @@ class Pacing {
   }
 
  private:
-  static void OnDone(void* data, wl_callback* callback, std::uint32_t /*time*/) {
+  static void OnDone(void* data, wl_callback* callback, std::uint32_t time) {
     auto* pacing = static_cast<Pacing*>(data);
     wl_callback_destroy(callback);
     if (pacing->callback_ == callback) {
       pacing->callback_ = nullptr;
+      pacing->doneAt_ = time;
     }
   }
   static constexpr wl_callback_listener Listener{.done = OnDone};
 
   wl_display* display_;
   wl_event_queue* queue_;
-  wl_surface* watched_ = nullptr;    // the surface shown, as the present gave it
-  wl_surface* surface_ = nullptr;    // its wrapper on our queue
-  wl_callback* callback_ = nullptr;  // the frame callback awaited, if any
+  wl_surface* watched_ = nullptr;        // the surface shown, as the present gave it
+  wl_surface* surface_ = nullptr;        // its wrapper on our queue
+  wl_callback* callback_ = nullptr;      // the frame callback awaited, if any
+  std::optional<std::uint32_t> doneAt_;  // the compositor's stamp of the last that came
 };
 
 std::unique_ptr<Pacing> pacing;
@@ -118,6 +125,18 @@ void BeforeCommit(wl_surface* surface) {
 
 bool Await(std::chrono::steady_clock::time_point deadline) {
   return !pacing || pacing->Await(deadline);
+}
+
+std::optional<std::chrono::steady_clock::time_point> SignalTime() {
+  const std::optional<std::uint32_t> doneAt = pacing ? pacing->DoneAt() : std::nullopt;
+  if (!doneAt) {
+    return std::nullopt;
+  }
+  // The stamp's whole milliseconds, widened by the clock's reading now.
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
+  const std::uint32_t behind = static_cast<std::uint32_t>(now.count()) - *doneAt;
+  return Clock::time_point(now - std::chrono::milliseconds(behind));
 }
 
 void Close() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 struct SDL_Window;
 struct wl_surface;
@@ -23,6 +24,10 @@ void BeforeCommit(wl_surface* surface);
 // until SDL has events to pump or `deadline` has passed (false). A hidden or covered window
 // gets no callbacks, hence the deadline.
 bool Await(std::chrono::steady_clock::time_point deadline);
+
+// When the compositor sent the last callback awaited, by its own stamp (whole milliseconds of
+// the monotonic clock); none before the first.
+std::optional<std::chrono::steady_clock::time_point> SignalTime();
 
 // Stops following; the queue goes with SDL's display.
 void Close();

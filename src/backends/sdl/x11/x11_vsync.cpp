@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace x11_vsync {
@@ -75,6 +76,9 @@ class Vsync {
     awaited_ = true;
   }
 
+  // The server's time of the last blank reported, on the monotonic clock, once one has been.
+  std::optional<std::chrono::microseconds> BlankAt() const { return blankAt_; }
+
   bool Await(Clock::time_point deadline) {
     for (;;) {
       TakeReports();
@@ -120,6 +124,7 @@ class Vsync {
       if (report->event_type == XCB_PRESENT_COMPLETE_NOTIFY &&
           report->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC && report->serial == serial_) {
         awaited_ = false;
+        blankAt_ = std::chrono::microseconds(report->ust);
       }
       std::free(event);
     }
@@ -132,6 +137,7 @@ class Vsync {
   xcb_special_event_t* events_ = nullptr;  // the Present extension's events for the window
   std::uint32_t serial_ = 0;               // of the last report asked for
   bool awaited_ = false;                   // that report has not come yet
+  std::optional<std::chrono::microseconds> blankAt_;  // the server's stamp of the last
 };
 
 std::unique_ptr<Vsync> vsync;
@@ -153,6 +159,14 @@ bool Begin(SDL_Window* window) {
 
 bool Await(std::chrono::steady_clock::time_point deadline) {
   return !vsync || vsync->Await(deadline);
+}
+
+std::optional<std::chrono::steady_clock::time_point> SignalTime() {
+  const auto blankAt = vsync ? vsync->BlankAt() : std::nullopt;
+  if (!blankAt) {
+    return std::nullopt;
+  }
+  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(*blankAt));
 }
 
 void Close() {

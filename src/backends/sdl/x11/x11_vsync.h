@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 struct SDL_Window;
 
@@ -18,6 +19,9 @@ bool Begin(SDL_Window* window);
 // Until the vertical blank asked for by Begin has passed (true), or SDL's connection has
 // something to read or `deadline` has passed (false).
 bool Await(std::chrono::steady_clock::time_point deadline);
+
+// When the last blank reported passed, by the server's own stamp; none before the first.
+std::optional<std::chrono::steady_clock::time_point> SignalTime();
 
 // Lets go of the connection.
 void Close();
