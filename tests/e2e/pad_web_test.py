@@ -23,7 +23,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from chromium import WAIT_SECONDS, Browser, Site, wait_for  # noqa: E402
+from chromium import WAIT_SECONDS, Site, wait_for  # noqa: E402
 from demo_test import check_replay_of_session  # noqa: E402
 from pad_window_test import check_turns_clockwise  # noqa: E402
 from web_test import (CanvasShot, hold_e_until_scrolled, open_game, replay,  # noqa: E402
@@ -91,9 +91,9 @@ def check_forbidden(browser, site):
 
 
 def main():
-    site_folder, tool, node = site_and_replay_arguments()
+    site_folder, tool, node, browser = site_and_replay_arguments()
     with tempfile.TemporaryDirectory(prefix="quorvel-pad-") as temporary, \
-            Site(site_folder) as site, Browser() as browser:
+            Site(site_folder) as site, browser:
         play(browser, site, tool, node, Path(temporary))
         check_forbidden(browser, site)
 

@@ -10,16 +10,20 @@ The checks, each reported on its own line:
   2 each column of the plot holds exactly the fastest and the slowest pass of the CSV that
     began in the time it spans
   3 --plot without --timedemo is refused with a hint and status 2
+  4 librsvg (rsvg-convert) draws the median's line one or two pixels thick, as browsers do
 """
 
 import os
+import struct
 import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
+from fractions import Fraction
 from pathlib import Path
 
 SVG = "{http://www.w3.org/2000/svg}"
+PLOT_MIDDLE = 64 + 360  # a column of the plot area that no label crosses
 DEMO = "size 320 240\nstart\nkey down 69\nframes 200\nmouse 10 10\nframes 200\n"
 ENVIRONMENT = dict(os.environ, SDL_VIDEODRIVER="dummy")
 
@@ -31,15 +35,45 @@ def microseconds(milliseconds):
 
 
 def plot_columns(svg_text):
-    """The plot's title and its columns: {column: {the times of its points}}, in microseconds."""
+    """The plot's title and its columns: {column: {the times of its points}}, in microseconds.
+    The points are in the picture's pixels, each column's at its middle, and their y exact:
+    a time reads back from the plot area's rectangle and the time at its top."""
     root = ElementTree.fromstring(svg_text)
     assert root.tag == SVG + "svg", root.tag
+    area = root.find(f".//{SVG}clipPath/{SVG}rect")
+    left, bottom = int(area.get("x")), int(area.get("y")) + int(area.get("height"))
     passes = root.find(f".//{SVG}polyline[@id='passes']")
+    top = int(passes.get("data-top-microseconds"))
     columns = {}
     for point in passes.get("points").split():
-        x, y = point.split(",")
-        columns.setdefault(int(x), set()).add(microseconds(y))
+        x, y = (Fraction(value) for value in point.split(","))
+        time = (bottom - y) * top / int(area.get("height"))
+        assert x - left - Fraction(1, 2) == int(x - left) and time == int(time), point
+        columns.setdefault(int(x - left), set()).add(int(time))
     return root.findtext(SVG + "title"), int(passes.get("data-column-microseconds")), columns
+
+
+def png_rows(png):
+    """A PNG's pixels as rows of RGB bytes, decoded by ImageMagick's convert."""
+    width, height = struct.unpack(">II", png[16:24])
+    rgb = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png,
+                         capture_output=True, check=True).stdout
+    return [rgb[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+
+
+def median_line_rows(rows, x, y_from, y_to):
+    """The rows from y_from to y_to at which column x is mostly the median's green."""
+    def green(y):
+        red, green_, blue = rows[y][x * 3:x * 3 + 3]
+        return green_ > red + 40 and green_ > blue + 40
+    return [y for y in range(y_from, y_to) if green(y)]
+
+
+def rsvg_median_rows(svg_text):
+    """The rows where librsvg draws the median's line, in the plot area's middle column."""
+    png = subprocess.run(["rsvg-convert", "-f", "png"], input=svg_text.encode(),
+                         capture_output=True, check=True).stdout
+    return median_line_rows(png_rows(png), PLOT_MIDDLE, 0, 420)
 
 
 def csv_columns(csv_text, column_microseconds):
@@ -71,7 +105,8 @@ def main():
         result = subprocess.run([game, "--timedemo", demo, "--csv", csv, "--plot", plot],
                                 capture_output=True, text=True, env=ENVIRONMENT, timeout=120)
         check(result.returncode == 0, "the timed demo ends with status 0", result.stderr)
-        title, width, columns = plot_columns(plot.read_text())
+        svg_text = plot.read_text()
+        title, width, columns = plot_columns(svg_text)
         wanted = f"{demo.name}, SDL dummy, 320 x 240, scale 1, Quorvel {version}"
         check(title == f"Frame times: {wanted}", "1 the plot is an SVG picture named for its run",
               f"{title!r} is not {wanted!r}")
@@ -84,6 +119,9 @@ def main():
         check(refused.returncode == 2 and "--timedemo" in refused.stderr,
               "3 --plot without --timedemo is refused with a hint and status 2",
               f"status {refused.returncode}, {refused.stderr.strip()}")
+        drawn = rsvg_median_rows(svg_text)
+        check(1 <= len(drawn) <= 2, "4 librsvg draws the median's line a pixel or two thick",
+              f"rows {drawn}")
     return 1 if failures else 0
 
 

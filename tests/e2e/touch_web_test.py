@@ -4,6 +4,10 @@ and a tablet's screen, the fingers moved with Input.dispatchTouchEvent.
 
 Usage: touch_web_test.py SITE_FOLDER QUORVEL_REPLAY [--node NODE]
 
+Chromium only: WebDriver BiDi, over which Firefox is driven, cannot emulate a phone's touch
+screen (the page's viewport tag honoured, several fingers down at once), so the page's other
+tests run in Firefox and this one does not.
+
 At each size (a phone, 412 x 915 CSS pixels at 2.625, and a tablet, 820 x 1180 at 2), the
 checks, in one session played with ?record&trace:
   1 no quit button before the first touch, and one after it; a tap on the right half arrives
@@ -32,7 +36,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from chromium import WAIT_SECONDS, Browser, Site, wait_for  # noqa: E402
+from chromium import WAIT_SECONDS, Site, wait_for  # noqa: E402
 from demo_test import bmp_rgb, check_replay_of_session, run_numbered  # noqa: E402
 from web_test import replay, site_and_replay_arguments, state  # noqa: E402
 from window_test import check, wait_until_still  # noqa: E402
@@ -217,9 +221,9 @@ def play(browser, site, tool, node, folder, name, width, height, ratio):
 
 
 def main():
-    site_folder, tool, node = site_and_replay_arguments()
+    site_folder, tool, node, browser = site_and_replay_arguments()
     with tempfile.TemporaryDirectory(prefix="quorvel-touch-") as temporary, \
-            Site(site_folder) as site, Browser() as browser:
+            Site(site_folder) as site, browser:
         failures = run_numbered(
             [(f"{name}, {width} x {height} at {ratio}: two thumbs roll, steer, let go and quit; "
               "no browser gesture; the recording replays",
