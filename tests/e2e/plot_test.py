@@ -23,7 +23,9 @@ from fractions import Fraction
 from pathlib import Path
 
 SVG = "{http://www.w3.org/2000/svg}"
-PLOT_MIDDLE = 64 + 360  # a column of the plot area that no label crosses
+# Columns across the plot area where the median's line is looked for: a label (the worst
+# pass's, with its white outline) may hide it at some.
+LINE_COLUMNS = [64 + 60 * step for step in range(1, 11)]
 DEMO = "size 320 240\nstart\nkey down 69\nframes 200\nmouse 10 10\nframes 200\n"
 ENVIRONMENT = dict(os.environ, SDL_VIDEODRIVER="dummy")
 
@@ -61,19 +63,31 @@ def png_rows(png):
     return [rgb[y * width * 3:(y + 1) * width * 3] for y in range(height)]
 
 
-def median_line_rows(rows, x, y_from, y_to):
-    """The rows from y_from to y_to at which column x is mostly the median's green."""
-    def green(y):
-        red, green_, blue = rows[y][x * 3:x * 3 + 3]
+def median_line_rows(rows, left, top):
+    """For each of LINE_COLUMNS, the rows of the picture drawn with its corner at (left, top)
+    at which the column is mostly the median's green."""
+    def green(x, y):
+        red, green_, blue = rows[top + y][(left + x) * 3:(left + x) * 3 + 3]
         return green_ > red + 40 and green_ > blue + 40
-    return [y for y in range(y_from, y_to) if green(y)]
+    return [[y for y in range(420) if green(x, y)] for x in LINE_COLUMNS]
 
 
 def rsvg_median_rows(svg_text):
-    """The rows where librsvg draws the median's line, in the plot area's middle column."""
+    """median_line_rows of the plot as librsvg draws it."""
     png = subprocess.run(["rsvg-convert", "-f", "png"], input=svg_text.encode(),
                          capture_output=True, check=True).stdout
-    return median_line_rows(png_rows(png), PLOT_MIDDLE, 0, 420)
+    return median_line_rows(png_rows(png), 0, 0)
+
+
+def thin_line_problem(columns):
+    """Why the median's line, as median_line_rows found it, is not a thin line, or None: it
+    must show in most columns, and be one or two rows thick wherever it shows."""
+    shown = [rows for rows in columns if rows]
+    if len(shown) * 2 < len(columns):
+        return f"the line shows in {len(shown)} of {len(columns)} columns"
+    thick = [rows for rows in shown if len(rows) > 2 or rows[-1] - rows[0] > 1]
+    return (f"the line is thicker than two rows in {len(thick)} columns, at rows {thick[0]}"
+            if thick else None)
 
 
 def csv_columns(csv_text, column_microseconds):
@@ -119,9 +133,9 @@ def main():
         check(refused.returncode == 2 and "--timedemo" in refused.stderr,
               "3 --plot without --timedemo is refused with a hint and status 2",
               f"status {refused.returncode}, {refused.stderr.strip()}")
-        drawn = rsvg_median_rows(svg_text)
-        check(1 <= len(drawn) <= 2, "4 librsvg draws the median's line a pixel or two thick",
-              f"rows {drawn}")
+        problem = thin_line_problem(rsvg_median_rows(svg_text))
+        check(problem is None, "4 librsvg draws the median's line a pixel or two thick",
+              problem)
     return 1 if failures else 0
 
 

@@ -68,8 +68,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import browsers  # noqa: E402
 from chromium import WAIT_SECONDS, BrowserError, Site, wait_for  # noqa: E402
 from demo_test import SUMMARY, bmp_rgb, check_replay_of_session, without_fps  # noqa: E402
-from plot_test import (PLOT_MIDDLE, median_line_rows, plot_columns, png_rows,  # noqa: E402
-                       rsvg_median_rows)
+from plot_test import (median_line_rows, plot_columns, png_rows, rsvg_median_rows,  # noqa: E402
+                       thin_line_problem)
 from serve_site import ISOLATION_HEADERS  # noqa: E402
 from window_test import (STILL_SECONDS, STRIP_ROWS, CheckFailed, backdrop_shifts,  # noqa: E402
                          check, check_crosshair_at, font_glyphs, read_text, wait_until_still,
@@ -300,12 +300,13 @@ def check_plot_lines(page, svg_text):
     box = page.evaluate("(b => [Math.round(b.left), Math.round(b.top), b.width])"
                         "(document.querySelector('#message-plot svg').getBoundingClientRect())")
     check(box[2] == 800, f"the plot is shown {box[2]} pixels wide, not at its own 800")
-    rows = png_rows(page.screenshot_png())
-    shown = [y - box[1] for y in median_line_rows(rows, box[0] + PLOT_MIDDLE, box[1],
-                                                  box[1] + 420)]
+    shown = median_line_rows(png_rows(page.screenshot_png()), box[0], box[1])
     drawn = rsvg_median_rows(svg_text)
-    check(1 <= len(shown) <= 2 and 1 <= len(drawn) <= 2 and abs(shown[0] - drawn[0]) <= 1,
-          f"the median's line is at rows {shown} in the browser, {drawn} in librsvg")
+    for viewer, columns in ((page.browser_name, shown), ("librsvg", drawn)):
+        problem = thin_line_problem(columns)
+        check(problem is None, f"{viewer}: {problem}")
+    same = [a for a, b in zip(shown, drawn) if a and b and abs(a[0] - b[0]) <= 1]
+    check(same, f"the median's line is at rows {shown} in the browser, {drawn} in librsvg")
 
 
 def clock_step(page):

@@ -14,7 +14,7 @@ const path = require("path");
 const readline = require("readline");
 
 const [modules, executable, profile, downloads] = process.argv.slice(2);
-const puppeteer = require(path.join(modules, "node_modules", "puppeteer-core"));
+const puppeteer = require(path.resolve(modules, "node_modules", "puppeteer-core"));
 
 function send(message) {
   process.stdout.write(JSON.stringify(message) + "\n");
