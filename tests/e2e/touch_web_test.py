@@ -36,7 +36,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from chromium import WAIT_SECONDS, Site, wait_for  # noqa: E402
+from chromium import WAIT_SECONDS, Browser, Site, wait_for  # noqa: E402
 from demo_test import bmp_rgb, check_replay_of_session, run_numbered  # noqa: E402
 from web_test import replay, site_and_replay_arguments, state  # noqa: E402
 from window_test import check, wait_until_still  # noqa: E402
@@ -221,14 +221,18 @@ def play(browser, site, tool, node, folder, name, width, height, ratio):
 
 
 def main():
-    site_folder, tool, node, browser = site_and_replay_arguments()
-    with tempfile.TemporaryDirectory(prefix="quorvel-touch-") as temporary, \
-            Site(site_folder) as site, browser:
+    site_folder, tool, node, _ = site_and_replay_arguments()
+    def on_screen(name, width, height, ratio, folder):
+        # Each screen in a browser of its own: in a tab that had played a whole touch session,
+        # the page loaded again in a new renderer (cross-origin isolated by the site's worker)
+        # never got DevTools' first emulated touch.
+        with Site(site_folder) as site, Browser() as browser:
+            play(browser, site, tool, node, folder, name, width, height, ratio)
+    with tempfile.TemporaryDirectory(prefix="quorvel-touch-") as temporary:
         failures = run_numbered(
             [(f"{name}, {width} x {height} at {ratio}: two thumbs roll, steer, let go and quit; "
               "no browser gesture; the recording replays",
-              lambda n=name, w=width, h=height, r=ratio:
-                  play(browser, site, tool, node, Path(temporary), n, w, h, r))
+              lambda n=name, w=width, h=height, r=ratio: on_screen(n, w, h, r, Path(temporary)))
              for name, width, height, ratio in SCREENS])
     return 1 if failures else 0
 
