@@ -224,8 +224,8 @@ def main():
     site_folder, tool, node, _ = site_and_replay_arguments()
     def on_screen(name, width, height, ratio, folder):
         # Each screen in a browser of its own: in a tab that had played a whole touch session,
-        # the page loaded again in a new renderer (cross-origin isolated by the site's worker)
-        # never got DevTools' first emulated touch.
+        # a page loaded in a new renderer (another origin, or the same one cross-origin
+        # isolated by the site's worker) never got DevTools' first emulated touch.
         with Site(site_folder) as site, Browser() as browser:
             play(browser, site, tool, node, folder, name, width, height, ratio)
     with tempfile.TemporaryDirectory(prefix="quorvel-touch-") as temporary:
