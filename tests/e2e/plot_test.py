@@ -63,20 +63,28 @@ def png_rows(png):
     return [rgb[y * width * 3:(y + 1) * width * 3] for y in range(height)]
 
 
-def median_line_rows(rows, left, top):
+MEDIAN_STROKE = 'stroke="#2e9a3e"/>'  # the median's line, and nothing else, ends so
+
+
+def median_line_rows(drawn, without, left, top):
     """For each of LINE_COLUMNS, the rows of the picture drawn with its corner at (left, top)
-    at which the column is mostly the median's green."""
-    def green(x, y):
-        red, green_, blue = rows[top + y][(left + x) * 3:(left + x) * 3 + 3]
-        return green_ > red + 40 and green_ > blue + 40
-    return [[y for y in range(420) if green(x, y)] for x in LINE_COLUMNS]
+    that the median's line changes: `drawn` against `without`, the same picture drawn with the
+    line's stroke taken away, as rows of RGB bytes. Over the passes' blue, half a row of green
+    is no longer green, so the line is told by what it changes."""
+    def changed(x, y):
+        at = (left + x) * 3
+        return drawn[top + y][at:at + 3] != without[top + y][at:at + 3]
+    return [[y for y in range(420) if changed(x, y)] for x in LINE_COLUMNS]
 
 
 def rsvg_median_rows(svg_text):
     """median_line_rows of the plot as librsvg draws it."""
-    png = subprocess.run(["rsvg-convert", "-f", "png"], input=svg_text.encode(),
-                         capture_output=True, check=True).stdout
-    return median_line_rows(png_rows(png), 0, 0)
+    def drawn(text):
+        return png_rows(subprocess.run(["rsvg-convert", "-f", "png"], input=text.encode(),
+                                       capture_output=True, check=True).stdout)
+    assert svg_text.count(MEDIAN_STROKE) == 1, "the plot has no median's line to look for"
+    return median_line_rows(drawn(svg_text),
+                            drawn(svg_text.replace(MEDIAN_STROKE, 'stroke="none"/>')), 0, 0)
 
 
 def thin_line_problem(columns):

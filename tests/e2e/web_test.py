@@ -300,7 +300,13 @@ def check_plot_lines(page, svg_text):
     box = page.evaluate("(b => [Math.round(b.left), Math.round(b.top), b.width])"
                         "(document.querySelector('#message-plot svg').getBoundingClientRect())")
     check(box[2] == 800, f"the plot is shown {box[2]} pixels wide, not at its own 800")
-    shown = median_line_rows(png_rows(page.screenshot_png()), box[0], box[1])
+    page.evaluate("window.testMedian = document.querySelector("
+                  "'#message-plot svg line[stroke=\"#2e9a3e\"]'), 0")
+    shot = png_rows(page.screenshot_png())
+    page.evaluate("testMedian.setAttribute('stroke', 'none')")
+    without = png_rows(page.screenshot_png())
+    page.evaluate("testMedian.setAttribute('stroke', '#2e9a3e')")
+    shown = median_line_rows(shot, without, box[0], box[1])
     drawn = rsvg_median_rows(svg_text)
     for viewer, columns in ((page.browser_name, shown), ("librsvg", drawn)):
         problem = thin_line_problem(columns)
