@@ -524,8 +524,13 @@ def open_controlled_game(browser, site):
     page.evaluate("location.reload()")
     controlled = ("navigator.serviceWorker.controller !== null && window.quorvelPage &&"
                   " quorvelPage.state === 'running'")
-    check(wait_for(lambda: settled_state(page) and page.evaluate(controlled)),
-          "the page loaded again is not served by its worker")
+    def served_by_worker():
+        # The tab may be between two documents (Firefox changes it as the reload is isolated).
+        try:
+            return page.evaluate(controlled)
+        except BrowserError:
+            return False
+    check(wait_for(served_by_worker), "the page loaded again is not served by its worker")
     return page, first_isolated
 
 
