@@ -53,11 +53,12 @@ web:
 	  -DQUORVEL_TESTS=OFF -DQUORVEL_WEB_SITE=$(CURDIR)/$(WEB_SITE)
 	cmake --build $(BUILD)-wasm -j $(JOBS) --target quorvel
 
-# Serves the page on this machine only; a page's module cannot load from file://.
+# Serves the page on this machine only (a page's module cannot load from file://), cross-origin
+# isolated, so that the browser's clock times passes finely.
 PORT ?= 8000
 serve: web
 	@echo "Quorvel is at http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
-	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE) $(PORT)
+	python3 scripts/serve_site.py $(WEB_SITE) $(PORT)
 
 # The archives a player unpacks and runs: dist/quorvel-VERSION-linux-x86_64.tar.gz and
 # dist/quorvel-VERSION-windows-x86_64.zip, the packages a player installs (make deb and

@@ -16,11 +16,12 @@ build=(cmake ninja-build g++ make pkg-config libsdl2-dev libcli11-dev libx11-dev
 # headless KWin in its own D-Bus session, drawn with Mesa's llvmpipe, and its fake input and
 # screenshots through tools/ (Plasma's Wayland protocols, libdbus); a headless GNOME Shell in
 # its own D-Bus session, driven through gdbus, its screenshots read with ImageMagick. openbox,
-# a window manager that honours a dock's struts, for the work area on X11.
+# a window manager that honours a dock's struts, for the work area on X11. The timed demo's
+# plot drawn by librsvg (rsvg-convert), as GNOME's image viewers draw it.
 test=(libgtest-dev libgmock-dev python3 xvfb xfonts-base xdotool imagemagick x11-utils googletest
   desktop-file-utils appstream x11-xserver-utils sway grim libwayland-dev libxkbcommon-dev
   kwin-wayland dbus-daemon libegl-mesa0 libgl1-mesa-dri plasma-wayland-protocols libdbus-1-dev
-  gnome-shell libglib2.0-bin openbox)
+  gnome-shell libglib2.0-bin openbox librsvg2-bin)
 # SDL 3 and sdl2-compat built from tests/sdl3 (scripts/build-sdl2-compat.sh), with their
 # X11 and Wayland video, for the window tests on SDL 2 as Fedora and Arch install it.
 sdl3=(xz-utils libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev
@@ -34,8 +35,11 @@ fuzz=(clang libclang-rt-dev)
 # Cross-building for Windows, and Wine to run what it builds.
 windows=(cmake ninja-build make libcli11-dev g++-mingw-w64-x86-64-posix wine64)
 # Building for the browser with emscripten (its JS optimizer needs node-acorn), the tests under
-# node with GoogleTest from Debian's sources, and the page in headless Chromium.
-web=(cmake ninja-build make emscripten node-acorn nodejs googletest python3 chromium)
+# node with GoogleTest from Debian's sources, and the page in headless Chromium and Firefox ESR
+# (driven by puppeteer-core, which the build installs with npm), its plot beside librsvg's
+# (rsvg-convert).
+web=(cmake ninja-build make emscripten node-acorn nodejs googletest python3 chromium firefox-esr
+  npm librsvg2-bin)
 # The Debian package: its dependencies computed by dpkg-shlibdeps, the result checked by lintian.
 deb=(dpkg-dev lintian)
 # The Windows installer, written by wixl from a WiX source; msitools unpacks it to check it.
@@ -57,9 +61,13 @@ for group in "${@:-build}"; do
   esac
 done
 
+# A package counts as there when an installed one provides it (a nodejs from elsewhere that
+# bundles npm): installing the named one would replace what is there.
+provided=$(dpkg-query -W -f='${Provides}\n' 2>/dev/null | tr ',' '\n' | sed 's/ *(.*//; s/^ *//')
 missing=()
 for package in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" &&
+    ! grep -qx -- "$package" <<<"$provided"; then
     missing+=("$package")
   fi
 done

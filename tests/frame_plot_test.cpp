@@ -110,10 +110,11 @@ INSTANTIATE_TEST_SUITE_P(Runs, FrameColumnsTest,
 
 TEST(FramePlotTest, ShowsTheOneSlowPassAsItsColumnsTopInASmallFile) {
   const PlayedRun run = Played(OneSlowPass());
-  const std::string svg = FramePlotSvg(run.columns, run.times, "slow.txt");
+  const std::string svg = FramePlotSvg(run.columns, run.times, "slow.txt", 0);
   const std::int64_t column = 500'000 * 1'667 / run.columns.ColumnMicroseconds();
-  const std::string point = std::to_string(column) + ",50.000 ";
-  EXPECT_NE(svg.find(' ' + point), std::string::npos);
+  // Up to 5 ms in 300 pixels: a 50 ms pass is 3,000 pixels above the bottom, cut by the clip.
+  const std::string point = std::to_string(64 + column) + ".5,-2636.000 ";
+  EXPECT_NE(svg.find(' ' + point), std::string::npos) << point;
   EXPECT_NE(svg.find("worst 50.000 ms at 833.500 s"), std::string::npos);
   EXPECT_LT(svg.size(), 24'000u);
 }
@@ -131,26 +132,48 @@ std::uint64_t Fingerprint(const std::string& bytes) {
 // node) must give these very bytes.
 TEST(FramePlotTest, GivesTheSameBytesOnEverySystem) {
   const PlayedRun run = Played(Wandering());
-  const std::string svg = FramePlotSvg(run.columns, run.times, "wandering.txt, headless");
-  EXPECT_EQ(svg.size(), 15'501u);
-  EXPECT_EQ(Fingerprint(svg), 11'063'747'707'020'323'469u);
+  const std::string svg = FramePlotSvg(run.columns, run.times, "wandering.txt, headless", 0);
+  EXPECT_EQ(svg.size(), 21'259u);
+  EXPECT_EQ(Fingerprint(svg), 17'798'969'707'689'814'805u);
 }
 
 TEST(FramePlotTest, WritesItsFiguresFromWholeMicroseconds) {
   const PlayedRun run = Played({1'000, 1'000, 3'000});
-  const std::string svg = FramePlotSvg(run.columns, run.times, "a <demo> & \"more\"\t");
+  const std::string svg = FramePlotSvg(run.columns, run.times, "a <demo> & \"more\"\t", 0);
   for (const std::string& part : {
            std::string("<title>Frame times: a &lt;demo&gt; &amp; &quot;more&quot;?</title>"),
            std::string("3 passes in 0.005 s; median 1.000 ms, 99th percentile 3.000 ms, worst "
                        "3.000 ms"),
-           // Up to 5 ms in 300 pixels; 5 ms in 720 columns of 7 microseconds.
-           std::string("scale(1 -60.000000)"),
-           std::string("data-column-microseconds=\"7\""),
-           std::string("points=\"0,1.000 142,1.000 285,3.000\""),
-           std::string("y1=\"1.000\" y2=\"1.000\" stroke=\"#2e9a3e\""),
+           // Up to 5 ms in 300 pixels from y = 364, 60 pixels a millisecond; 5 ms in 720
+           // columns of 7 microseconds, from x = 64, each pass at its column's middle.
+           std::string("data-column-microseconds=\"7\" data-top-microseconds=\"5000\""),
+           std::string("points=\"64.5,304.000 206.5,304.000 349.5,184.000\""),
+           std::string("y1=\"304.000\" y2=\"304.000\" stroke=\"#2e9a3e\""),
            std::string(">worst 3.000 ms at 0.002 s</text>"),
        }) {
     EXPECT_NE(svg.find(part), std::string::npos) << part << "\nin\n" << svg;
+  }
+  // Drawn in the picture's own pixels: nothing scaled, so every viewer strokes alike.
+  EXPECT_EQ(svg.find("scale("), std::string::npos);
+  EXPECT_EQ(svg.find("vector-effect"), std::string::npos);
+  EXPECT_EQ(svg.find("steps of"), std::string::npos);
+}
+
+TEST(FramePlotTest, NamesACoarseClocksStep) {
+  const PlayedRun run = Played({1'000, 2'000, 1'000});
+  const std::string svg = FramePlotSvg(run.columns, run.times, "coarse.txt", 1'000);
+  EXPECT_NE(svg.find("worst 2.000 ms, timed in steps of 1 ms</text>"), std::string::npos) << svg;
+}
+
+TEST(FramePlotTest, WritesEveryTimeExactlyWhateverItsTop) {
+  // Tops of 1 ms and of 100 s: y in thousandths of a pixel, and in hundred-millionths.
+  for (const auto& [times, point] :
+       {std::pair{Times{700, 1'000, 700}, std::string("64.5,154.000 239.5,64.000 ")},
+        std::pair{Times{2'000, 1'000, 90'000'000},
+                  std::string("64.5,363.99700000 64.5,94.00000000\"")}}) {
+    const PlayedRun run = Played(times);
+    const std::string svg = FramePlotSvg(run.columns, run.times, "tops.txt", 0);
+    EXPECT_NE(svg.find(point), std::string::npos) << point << "\nin\n" << svg;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -18,7 +19,9 @@ constexpr std::int64_t Right = Left + PlotWidth;
 // A label over the passes stays legible: a white outline drawn under its letters.
 constexpr std::string_view Halo = " stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"";
 
-constexpr std::int64_t Powers[] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000};
+constexpr std::int64_t Powers[] = {
+    1,         10,         100,         1'000,         10'000,         100'000,
+    1'000'000, 10'000'000, 100'000'000, 1'000'000'000, 10'000'000'000, 100'000'000'000};
 
 // `a` / `b`, rounded half up; `a` >= 0, `b` > 0.
 std::int64_t RoundedQuotient(std::int64_t a, std::int64_t b) {
@@ -113,7 +116,7 @@ std::string Text(std::int64_t x, std::int64_t y, std::string_view attributes,
 
 // The vertical scale: passes up to `top` microseconds are in the plot area.
 struct Scale {
-  std::int64_t top;
+  std::int64_t top;  // 1, 2 or 5 times 10^Decimals()
 
   // The y in pixels, in tenths, of a time clamped to the plot area.
   std::int64_t TenthsY(std::int64_t microseconds) const {
@@ -121,10 +124,21 @@ struct Scale {
     return RoundedQuotient((Bottom * top - shown * PlotHeight) * 10, top);
   }
   std::string Y(std::int64_t microseconds) const { return Decimal(TenthsY(microseconds), 1); }
-  // Pixels per millisecond, for the passes' own coordinates: exact, as `top` is 1, 2 or 5
-  // times a power of ten.
-  std::string PixelsPerMillisecond() const {
-    return Decimal(RoundedQuotient(PlotHeight * 1'000 * Powers[6], top), 6);
+
+  // The decimals that write any time's y exactly: a microsecond is PlotHeight / top pixels,
+  // which is 300, 150 or 60 (PlotHeight over top's lead) in units of 10^-Decimals().
+  int Decimals() const {
+    int decimals = 0;
+    while (decimals + 1 < static_cast<int>(std::size(Powers)) && top % Powers[decimals + 1] == 0) {
+      ++decimals;
+    }
+    return decimals;
+  }
+  // The exact y in pixels of a time, unclamped: the plot's clip cuts what is above the top.
+  std::string ExactY(std::int64_t microseconds) const {
+    const int decimals = Decimals();
+    const std::int64_t lead = top / Powers[decimals];
+    return Decimal(Bottom * Powers[decimals] - microseconds * (PlotHeight / lead), decimals);
   }
 };
 
@@ -137,13 +151,16 @@ Scale ScaleOf(const FrameTimes& times) {
   return {.top = RoundUp(std::max<std::int64_t>(shown, 1'000))};
 }
 
-std::string Header(std::string_view title, const FrameColumns& columns, const FrameTimes& times) {
-  const std::string figures = std::to_string(times.Count()) + " passes in " +
-                              Milliseconds(RoundedQuotient(columns.ElapsedMicroseconds(), 1'000)) +
-                              " s; median " + Milliseconds(times.QuantileMicroseconds(0.5)) +
-                              " ms, 99th percentile " +
-                              Milliseconds(times.QuantileMicroseconds(0.99)) + " ms, worst " +
-                              Milliseconds(times.WorstMicroseconds()) + " ms";
+std::string Header(std::string_view title, const FrameColumns& columns, const FrameTimes& times,
+                   std::int64_t clockStep) {
+  std::string figures = std::to_string(times.Count()) + " passes in " +
+                        Milliseconds(RoundedQuotient(columns.ElapsedMicroseconds(), 1'000)) +
+                        " s; median " + Milliseconds(times.QuantileMicroseconds(0.5)) +
+                        " ms, 99th percentile " + Milliseconds(times.QuantileMicroseconds(0.99)) +
+                        " ms, worst " + Milliseconds(times.WorstMicroseconds()) + " ms";
+  if (clockStep > 0) {
+    figures += ", timed in steps of " + Short(clockStep, 3) + " ms";
+  }
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(Width) +
          "\" height=\"" + std::to_string(Height) + "\" viewBox=\"0 0 " + std::to_string(Width) +
          " " + std::to_string(Height) +
@@ -185,36 +202,35 @@ std::string Axes(const FrameColumns& columns, const Scale& scale) {
               "pass time (ms)");
 }
 
-// The passes, in their own units (a column, milliseconds) under a transform to pixels: the
-// fastest and the slowest pass of each column, one point when they are the same.
+// The passes in the picture's own pixels, so that every viewer draws their lines one pixel
+// thick: the fastest and the slowest pass of each column at the column's middle, one point
+// when they are the same. Each y is exact, so a pass's time reads back from the picture.
 std::string Passes(const FrameColumns& columns, const FrameTimes& times, const Scale& scale) {
   std::string points;
   for (const FrameColumns::Column& column : columns.Columns()) {
-    const std::string x = std::to_string(column.index);
-    points += x + "," + Milliseconds(column.fastest) + " ";
+    const std::string x = Decimal(Left * 10 + 5 + std::int64_t{column.index} * 10, 1);
+    points += x + "," + scale.ExactY(column.fastest) + " ";
     if (column.slowest != column.fastest) {
-      points += x + "," + Milliseconds(column.slowest) + " ";
+      points += x + "," + scale.ExactY(column.slowest) + " ";
     }
   }
   if (!points.empty()) {
     points.pop_back();
   }
   std::string lines;
-  const std::string sharp = "\" vector-effect=\"non-scaling-stroke\"/>\n";
   for (const auto& [fraction, colour] : {std::pair{0.5, "#2e9a3e"}, std::pair{0.99, "#d9822b"}}) {
-    const std::string y = Milliseconds(times.QuantileMicroseconds(fraction));
-    lines += "<line x1=\"0\" x2=\"" + std::to_string(PlotWidth) + "\" y1=\"" + y + "\" y2=\"" + y +
-             "\" stroke=\"" + colour + sharp;
+    const std::string y = scale.ExactY(times.QuantileMicroseconds(fraction));
+    lines += "<line x1=\"" + std::to_string(Left) + "\" x2=\"" + std::to_string(Right) +
+             "\" y1=\"" + y + "\" y2=\"" + y + "\" stroke=\"" + colour + "\"/>\n";
   }
   return "<clipPath id=\"frame-plot-area\"><rect x=\"" + std::to_string(Left) + "\" y=\"" +
          std::to_string(Top) + "\" width=\"" + std::to_string(PlotWidth) + "\" height=\"" +
          std::to_string(PlotHeight) +
-         "\"/></clipPath>\n<g clip-path=\"url(#frame-plot-area)\">\n<g transform=\"translate(" +
-         Decimal(Left * 10 + 5, 1) + " " + std::to_string(Bottom) + ") scale(1 -" +
-         scale.PixelsPerMillisecond() +
-         ")\">\n<polyline id=\"passes\" data-column-microseconds=\"" +
-         std::to_string(columns.ColumnMicroseconds()) + "\" fill=\"none\" stroke=\"#2468b4" +
-         "\" stroke-width=\"1\" points=\"" + points + sharp + lines + "</g>\n</g>\n";
+         "\"/></clipPath>\n<g clip-path=\"url(#frame-plot-area)\" stroke-width=\"1\">\n"
+         "<polyline id=\"passes\" data-column-microseconds=\"" +
+         std::to_string(columns.ColumnMicroseconds()) + "\" data-top-microseconds=\"" +
+         std::to_string(scale.top) + "\" fill=\"none\" stroke=\"#2468b4\" points=\"" + points +
+         "\"/>\n" + lines + "</g>\n";
 }
 
 // The quantiles named at the plot's right end, above their lines (the median below its own
@@ -249,10 +265,11 @@ std::string Marks(const FrameColumns& columns, const FrameTimes& times, const Sc
 }  // namespace
 
 std::string FramePlotSvg(const FrameColumns& columns, const FrameTimes& times,
-                         std::string_view title) {
+                         std::string_view title, std::int64_t clockStepMicroseconds) {
   const Scale scale = ScaleOf(times);
-  return Header(title, columns, times) + Axes(columns, scale) + Passes(columns, times, scale) +
-         Marks(columns, times, scale) + "<rect x=\"" + std::to_string(Left) + "\" y=\"" +
-         std::to_string(Top) + "\" width=\"" + std::to_string(PlotWidth) + "\" height=\"" +
-         std::to_string(PlotHeight) + "\" fill=\"none\" stroke=\"#888\"/>\n</svg>\n";
+  return Header(title, columns, times, clockStepMicroseconds) + Axes(columns, scale) +
+         Passes(columns, times, scale) + Marks(columns, times, scale) + "<rect x=\"" +
+         std::to_string(Left) + "\" y=\"" + std::to_string(Top) + "\" width=\"" +
+         std::to_string(PlotWidth) + "\" height=\"" + std::to_string(PlotHeight) +
+         "\" fill=\"none\" stroke=\"#888\"/>\n</svg>\n";
 }

@@ -11,6 +11,8 @@
 #include "frame_times.h"
 
 // `title` names the run (the demo, the backend, the drawing area's size, the scale, the
-// version); `columns` and `times` hold the same passes.
+// version); `columns` and `times` hold the same passes. A clock that moves in steps coarser
+// than the figures' microsecond (a browser's, coarsened against timing attacks) is named by
+// its step, `clockStepMicroseconds`; 0 names none.
 std::string FramePlotSvg(const FrameColumns& columns, const FrameTimes& times,
-                         std::string_view title);
+                         std::string_view title, std::int64_t clockStepMicroseconds);

@@ -1,9 +1,11 @@
 #include "demo_player.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
 #include "backend_name.h"
+#include "clock_step.h"
 #include "frame_plot.h"
 #include "version.h"
 #include "window.h"
@@ -97,16 +99,23 @@ void DemoPlayer::Finish(const std::string& ending) {
   const double seconds = Milliseconds(times_.TotalMicroseconds()) / 1000;
   const std::string why = ending.empty() ? "" : "; " + ending;
   const double rate = seconds > 0 ? static_cast<double>(times_.Count()) / seconds : 0;
+  // Times from a coarse clock are multiples of its step; the summary says so, not to be read
+  // as finer than they are.
+  const std::int64_t clockStep = CoarseClockStepMicroseconds();
+  char steps[64] = "";
+  if (clockStep > 0) {
+    std::snprintf(steps, sizeof steps, ", timed in steps of %.3f ms", Milliseconds(clockStep));
+  }
   std::printf(
       "timedemo %s: %lld passes in %.3f s, %.1f frames per second; frame times: median %.3f ms, "
-      "99th percentile %.3f ms, worst %.3f ms%s, scale %d\n",
+      "99th percentile %.3f ms, worst %.3f ms%s%s, scale %d\n",
       name_.c_str(), static_cast<long long>(times_.Count()), seconds, rate,
       Milliseconds(times_.QuantileMicroseconds(0.5)),
       Milliseconds(times_.QuantileMicroseconds(0.99)), Milliseconds(times_.WorstMicroseconds()),
-      why.c_str(), static_cast<int>(DisplayScale()));
+      steps, why.c_str(), static_cast<int>(DisplayScale()));
   OutputFile::StandardOutput().Flush();
   if (plot_) {
-    plot_->Write(FramePlotSvg(*columns_, times_, PlotTitle()));
+    plot_->Write(FramePlotSvg(*columns_, times_, PlotTitle(), clockStep));
     plot_.reset();
   }
 }

@@ -18,6 +18,7 @@ import shutil
 import socket
 import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import urllib.request
@@ -25,12 +26,28 @@ from pathlib import Path
 
 import polling
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+import serve_site  # noqa: E402
+
+
+class _SiteHandler(serve_site.SiteHandler):
+    def __init__(self, *arguments, hidden=(), **keywords):
+        self.hidden = hidden
+        super().__init__(*arguments, **keywords)
+
+    def send_head(self):
+        if self.path.split("?", 1)[0].lstrip("/") in self.hidden:
+            self.send_error(404)
+            return None
+        return super().send_head()
+
 CHROMIUM_FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
                   "--no-first-run", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync",
                   "--force-color-profile=srgb", "--remote-debugging-port=0",
                   "--remote-allow-origins=*"]
 WAIT_SECONDS = 20  # the longest wait for anything expected to show
+NAME = "chromium"
 
 
 class BrowserError(Exception):
@@ -42,19 +59,14 @@ def wait_for(condition, seconds=WAIT_SECONDS, step=0.05):
     return polling.wait_for(condition, seconds, step)
 
 
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
-
-    def log_message(self, *_args):
-        pass
-
-
 class Site:
-    """A folder served over HTTP on 127.0.0.1, on a free port, from a thread."""
+    """A folder served over HTTP on 127.0.0.1, on a free port, from a thread, by the handler
+    `make serve` uses (scripts/serve-site.py), sending `headers` with each file; the files
+    named in `hidden` are answered 404, as on a host that lacks them."""
 
-    def __init__(self, folder):
-        handler = functools.partial(_QuietHandler, directory=str(folder))
+    def __init__(self, folder, headers=None, hidden=()):
+        handler = functools.partial(_SiteHandler, directory=str(folder), headers=headers,
+                                    quiet=True, hidden=set(hidden))
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
 
@@ -142,7 +154,10 @@ class _WebSocket:
 
 
 class Page:
-    """One tab: commands of the DevTools protocol, and what the tests need of them."""
+    """One tab: commands of the DevTools protocol, and what the tests need of them, which
+    firefox.Page offers too."""
+
+    browser_name = NAME
 
     def __init__(self, websocket_url):
         self.socket = _WebSocket(websocket_url)
@@ -199,6 +214,50 @@ class Page:
     def move_pointer(self, x, y):
         self.send("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
 
+    def click(self, x, y, count):
+        """The left button pressed and released at (x, y), the `count`th time in a row."""
+        self.move_pointer(x, y)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                      clickCount=count)
+
+    def resize(self, width, height, ratio=1):
+        """The viewport becomes width x height CSS pixels at ratio device pixels each."""
+        self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=ratio, mobile=False)
+
+    def navigate(self, url):
+        self.send("Page.navigate", url=url)
+
+    def screenshot_png(self):
+        """The viewport as a PNG, in device pixels."""
+        return base64.b64decode(self.send("Page.captureScreenshot", format="png")["data"])
+
+    def pick_files(self, selector, paths):
+        """The files chosen in the file control at selector, as a person picks them."""
+        document = self.send("DOM.getDocument")
+        picker = self.send("DOM.querySelector", nodeId=document["root"]["nodeId"],
+                           selector=selector)
+        self.send("DOM.setFileInputFiles", nodeId=picker["nodeId"],
+                  files=[str(path) for path in paths])
+
+    def downloads(self, folder):
+        """A new folder under `folder` where the page's downloads are saved from now on."""
+        saved = Path(tempfile.mkdtemp(prefix="downloads-", dir=folder))
+        self.send("Page.setDownloadBehavior", behavior="allow", downloadPath=str(saved))
+        return saved
+
+    def app_manifest(self):
+        """The page's web app manifest as the browser read it: {url, errors, data}."""
+        return self.send("Page.getAppManifest")
+
+    def frame(self, _url):
+        """The frame of another origin the page holds (opened with frames=True), once it is
+        there, else None."""
+        if not wait_for(lambda: self.evaluate("document.readyState") and self.frame_sessions):
+            return None
+        return Frame(self, self.frame_sessions[-1])
+
     def touch(self, kind, points=()):
         """A touch event of the emulated screen: kind touchStart, touchMove, touchEnd or
         touchCancel, with every finger still down as (id, x, y) in CSS pixels; the browser
@@ -245,6 +304,8 @@ class Frame:
 class Browser:
     """Headless Chromium with a fresh profile, ended by its id."""
 
+    name = NAME
+
     def __init__(self, executable=None):
         self.executable = executable or shutil.which("chromium") or shutil.which("chromium-browser")
         if not self.executable:
@@ -267,12 +328,15 @@ class Browser:
         with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list") as response:
             return json.load(response)
 
-    def open(self, url, width, height, before_load=(), ratio=1, touch=False):
+    def open(self, url, width, height, before_load=(), ratio=1, touch=False, frames=False):
         """A tab of width x height CSS pixels at ratio device pixels each, showing url, with
         the scripts of before_load run in every document before the page's own; with touch, a
-        phone's or tablet's touch screen, which honours the page's viewport tag."""
+        phone's or tablet's touch screen, which honours the page's viewport tag; with frames,
+        its frames of other origins reachable through Page.frame."""
         target = next(t for t in self._targets() if t["type"] == "page")
         page = Page(target["webSocketDebuggerUrl"])
+        if frames:
+            page.attach_frames()
         page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=ratio, mobile=touch)
         if touch:

@@ -35,7 +35,7 @@ AREA = (1000, 800)       # the demo's drawing area, smaller than the screen
 FPS_BOX = (96, 16)       # the frame-rate text's corner, left out of comparisons
 SUMMARY = re.compile(r"^timedemo .*: (\d+) passes in [\d.]+ s, [\d.]+ frames per second; "
                      r"frame times: median [\d.]+ ms, 99th percentile [\d.]+ ms, worst "
-                     r"[\d.]+ ms(; .*)?, scale (\d)$")
+                     r"[\d.]+ ms(?:, timed in steps of [\d.]+ ms)?(; .*)?, scale (\d)$")
 
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Plays the web page in headless Chromium with a pad put in place before the page loads: a
+"""Plays the web page in a headless browser with a pad put in place before the page loads: a
 script that answers navigator.getGamepads with a pad of the standard mapping, which the test
 moves through the page.
 
-Usage: pad_web_test.py SITE_FOLDER QUORVEL_REPLAY [--node NODE]
+Usage: pad_web_test.py SITE_FOLDER QUORVEL_REPLAY [--node NODE] [--browser chromium|firefox]
+                       [--firefox-modules FOLDER]
 
 The checks, in one session played with ?record&trace:
   1 the left stick pushed up until the backdrop moves, then let go, holds E and lets it go
   2 the pad gone while the stick is pushed lets go of E at once; the backdrop comes to rest
-  3 the right stick turns the crosshair round the ball, clockwise for right
+  3 the right stick turns the crosshair round the ball, clockwise for right; it is held for
+    the game's next eight readings of the pad, not for as long as the test takes to see the
+    crosshair move, so that how far it turns does not depend on the browser's speed
   4 Back ends the game
   5 the recording has E down and up twice and Escape, no other key, and the replay of the
     recording gives the page's own trace, pass for pass
@@ -23,20 +26,27 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from chromium import WAIT_SECONDS, Browser, Site, wait_for  # noqa: E402
+from chromium import WAIT_SECONDS, Site, wait_for  # noqa: E402
 from demo_test import check_replay_of_session  # noqa: E402
 from pad_window_test import check_turns_clockwise  # noqa: E402
 from web_test import (CanvasShot, hold_e_until_scrolled, open_game, replay,  # noqa: E402
                       run_page_test, site_and_replay_arguments, state, strip)
 from window_test import backdrop_shifts, check, wait_until_still  # noqa: E402
 
-# A pad of the standard mapping, at rest, that the test moves through window.testPad.
+# A pad of the standard mapping, at rest, that the test moves through window.testPad; the
+# right stick is held right for the next testPad.rightReadings readings.
 PAD = """
 window.testPad = {id: "test pad", index: 0, connected: true, mapping: "standard",
-                  timestamp: 0, axes: [0, 0, 0, 0],
+                  timestamp: 0, axes: [0, 0, 0, 0], rightReadings: 0,
                   buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
-navigator.getGamepads = () => [window.testPad.connected ? window.testPad : null];
+navigator.getGamepads = () => {
+  const pad = window.testPad;
+  pad.axes[2] = pad.rightReadings > 0 ? 1 : 0;
+  pad.rightReadings = Math.max(0, pad.rightReadings - 1);
+  return [pad.connected ? pad : null];
+};
 """
+RIGHT_READINGS = 8
 FORBIDDEN = """
 navigator.getGamepads = () => { throw new DOMException("not allowed", "SecurityError"); };
 """
@@ -63,7 +73,8 @@ def play(browser, site, tool, node, folder):
     print("ok 2 - the pad gone mid-hold rests the ball", flush=True)
 
     page.evaluate("testPad.axes[1] = 0; testPad.connected = true")
-    check_turns_clockwise(lambda on: page.evaluate(f"testPad.axes[2] = {int(on)}"),
+    check_turns_clockwise(lambda on: page.evaluate(
+                              f"testPad.rightReadings = {RIGHT_READINGS if on else 0}"),
                           lambda rows: CanvasShot(page, rows), lambda: CanvasShot(page))
     print("ok 3 - the right stick turns the crosshair clockwise", flush=True)
 
@@ -91,9 +102,9 @@ def check_forbidden(browser, site):
 
 
 def main():
-    site_folder, tool, node = site_and_replay_arguments()
+    site_folder, tool, node, browser = site_and_replay_arguments()
     with tempfile.TemporaryDirectory(prefix="quorvel-pad-") as temporary, \
-            Site(site_folder) as site, Browser() as browser:
+            Site(site_folder) as site, browser:
         play(browser, site, tool, node, Path(temporary))
         check_forbidden(browser, site)
 

@@ -4,6 +4,10 @@ and a tablet's screen, the fingers moved with Input.dispatchTouchEvent.
 
 Usage: touch_web_test.py SITE_FOLDER QUORVEL_REPLAY [--node NODE]
 
+Chromium only: WebDriver BiDi, over which Firefox is driven, cannot emulate a phone's touch
+screen (the page's viewport tag honoured, several fingers down at once), so the page's other
+tests run in Firefox and this one does not.
+
 At each size (a phone, 412 x 915 CSS pixels at 2.625, and a tablet, 820 x 1180 at 2), the
 checks, in one session played with ?record&trace:
   1 no quit button before the first touch, and one after it; a tap on the right half arrives
@@ -217,14 +221,18 @@ def play(browser, site, tool, node, folder, name, width, height, ratio):
 
 
 def main():
-    site_folder, tool, node = site_and_replay_arguments()
-    with tempfile.TemporaryDirectory(prefix="quorvel-touch-") as temporary, \
-            Site(site_folder) as site, Browser() as browser:
+    site_folder, tool, node, _ = site_and_replay_arguments()
+    def on_screen(name, width, height, ratio, folder):
+        # Each screen in a browser of its own: in a tab that had played a whole touch session,
+        # a page loaded in a new renderer (another origin, or the same one cross-origin
+        # isolated by the site's worker) never got DevTools' first emulated touch.
+        with Site(site_folder) as site, Browser() as browser:
+            play(browser, site, tool, node, folder, name, width, height, ratio)
+    with tempfile.TemporaryDirectory(prefix="quorvel-touch-") as temporary:
         failures = run_numbered(
             [(f"{name}, {width} x {height} at {ratio}: two thumbs roll, steer, let go and quit; "
               "no browser gesture; the recording replays",
-              lambda n=name, w=width, h=height, r=ratio:
-                  play(browser, site, tool, node, Path(temporary), n, w, h, r))
+              lambda n=name, w=width, h=height, r=ratio: on_screen(n, w, h, r, Path(temporary)))
              for name, width, height, ratio in SCREENS])
     return 1 if failures else 0
 

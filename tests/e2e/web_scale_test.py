@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Shows the web page on dense screens in headless Chromium (DevTools' device scale factor)
-and checks that each canvas pixel is a whole block of device pixels.
+"""Shows the web page on dense screens in a headless browser (an emulated device pixel
+ratio) and checks that each canvas pixel is a whole block of device pixels.
 
-Usage: web_scale_test.py SITE_FOLDER QUORVEL_REPLAY [--node NODE]
+Usage: web_scale_test.py SITE_FOLDER QUORVEL_REPLAY [--node NODE] [--browser chromium|firefox]
+                         [--firefox-modules FOLDER]
 
 One check per case, each reported on its own line: at device pixel ratio 2, 1.25 and 3, and
 at 2 with ?scale=1, the page's screenshot (in device pixels) is made of whole S x S blocks
@@ -10,9 +11,16 @@ at 2 with ?scale=1, the page's screenshot (in device pixels) is made of whole S 
 is quorvel-replay's shot of the game at the viewport's device size divided by S, with the
 pointer at the CSS position POINTER taken to its game pixel, once the ball is at rest and
 apart from the frame-rate text. ?scale=abc is ignored with a warning: the ratio chooses.
+
+Then a demo file that draws 1920 x 1080, played in viewports smaller than that at ratios 1
+and 2: the screenshot is made of whole K x K blocks, and is quorvel-replay's last frame of the
+demo taken from the corner expected: cropped at the display scale from the top left, moved
+just enough to keep the ball and its crosshair (104 game pixels around the drawing area's
+centre) in sight, or shown whole at the largest scale up to the display scale at which it
+fits, black around it. Never stretched.
 """
 
-import base64
+import json
 import math
 import subprocess
 import sys
@@ -20,7 +28,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from chromium import Browser, Site, wait_for  # noqa: E402
+from chromium import Site, wait_for  # noqa: E402
 from demo_test import bmp_rgb, run_numbered  # noqa: E402
 from scale_test import sampled_differences  # noqa: E402
 from web_test import replay, site_and_replay_arguments, state  # noqa: E402
@@ -29,11 +37,16 @@ from window_test import check  # noqa: E402
 VIEWPORT = (640, 400)  # CSS pixels
 POINTER = (170, 100)  # CSS pixels
 CASES = [(2, "", 2), (1.25, "", 1), (3, "", 3), (2, "?scale=1", 1), (2, "?scale=abc", 2)]
+DEMO_AREA = (1920, 1080)  # the demo file's drawing area, as the timed tour's
+# CSS viewport, ratio, the scale K it is shown at, and the drawing area's pixel at the
+# canvas's corner.
+SMALLER_CASES = [((1280, 1024), 1, 1, (0, 0)), ((640, 400), 1, 1, (424, 244)),
+                 ((640, 400), 2, 2, (424, 244)), ((1280, 800), 2, 1, (0, 0))]
 
 
 def screenshot(page, device):
     """The page as rows of RGB bytes, in device pixels."""
-    png = base64.b64decode(page.send("Page.captureScreenshot", format="png")["data"])
+    png = page.screenshot_png()
     rgb = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png,
                          capture_output=True, check=True).stdout
     check(len(rgb) == device[0] * device[1] * 3,
@@ -83,16 +96,52 @@ def shown_at_ratio(browser, site, tool, node, folder, ratio, query, scale):
         page.close()
 
 
+def shown_smaller(browser, site, tool, node, folder, viewport, ratio, scale, corner):
+    """A demo file drawing DEMO_AREA in a smaller viewport: shown at `scale` from `corner`."""
+    device = (round(viewport[0] * ratio), round(viewport[1] * ratio))
+    canvas = (device[0] // scale, device[1] // scale)
+    demo = (f"size {DEMO_AREA[0]} {DEMO_AREA[1]}\nmouse {DEMO_AREA[0] // 2 + 90} "
+            f"{DEMO_AREA[1] // 2 + 40}\nstart\nframes 30\n")
+    (folder / "big.txt").write_text(demo + "shot big.bmp\n")
+    replay(tool, node, folder / "big.txt", folder)
+    frame = bmp_rgb(folder / "big.bmp")
+    expected = [(frame[y + corner[1]][corner[0] * 3:(corner[0] + canvas[0]) * 3] if
+                 y + corner[1] < DEMO_AREA[1] else b"").ljust(3 * canvas[0], b"\0")
+                for y in range(canvas[1])]
+    keep = f"sessionStorage.setItem('quorvel-demo', {json.dumps(demo)});"
+    page = browser.open(site.url("index.html?demofile=big.txt"), *viewport, [keep], ratio)
+    try:
+        check(wait_for(lambda: state(page) == "ended", 60),
+              f"the demo file did not play to its end: {state(page)}")
+        page.evaluate("document.getElementById('message').hidden = true")
+        shown = page.evaluate("[document.getElementById('canvas').width,"
+                              " document.getElementById('canvas').height]")
+        check(shown == list(canvas), f"the canvas is {shown}, not {list(canvas)}")
+        screen = screenshot(page, device)
+        differing = sampled_differences(screen, scale, expected)
+        check(differing == 0, f"{differing} pixels of every {scale}th differ from "
+                              f"quorvel-replay's frame from ({corner[0]}, {corner[1]})")
+        problem = blocks_problem(screen, scale, canvas)
+        check(problem is None, problem)
+    finally:
+        page.close()
+
+
 def main():
-    site_folder, tool, node = site_and_replay_arguments()
+    site_folder, tool, node, browser = site_and_replay_arguments()
     with tempfile.TemporaryDirectory(prefix="quorvel-web-scale-") as temporary, \
-            Site(site_folder) as site, Browser() as browser:
+            Site(site_folder) as site, browser:
         failures = run_numbered(
             [(f"ratio {ratio}{' ' + query if query else ''}: whole {scale} x {scale} blocks, "
               "the frame quorvel-replay's",
               lambda r=ratio, q=query, s=scale:
                   shown_at_ratio(browser, site, tool, node, Path(temporary), r, q, s))
-             for ratio, query, scale in CASES])
+             for ratio, query, scale in CASES] +
+            [(f"{viewport[0]} x {viewport[1]} at ratio {ratio}: the 1920 x 1080 demo at "
+              f"{scale} x {scale} blocks from ({corner[0]}, {corner[1]}), never stretched",
+              lambda v=viewport, r=ratio, s=scale, c=corner:
+                  shown_smaller(browser, site, tool, node, Path(temporary), v, r, s, c))
+             for viewport, ratio, scale, corner in SMALLER_CASES])
     return 1 if failures else 0
 
 

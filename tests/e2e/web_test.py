@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
-"""Plays the web page in headless Chromium and checks what a player would see and do.
+"""Plays the web page in a headless browser and checks what a player would see and do.
 
-Usage: web_test.py SITE_FOLDER QUORVEL_REPLAY [--node NODE]
+Usage: web_test.py SITE_FOLDER QUORVEL_REPLAY [--node NODE] [--browser chromium|firefox]
+                   [--firefox-modules FOLDER]
+
+Chromium is driven over the DevTools protocol, Firefox ESR over WebDriver BiDi (browsers.py);
+every check runs in both; where a browser's protocol cannot do what a check needs, the
+check says so and does the rest.
 
 SITE_FOLDER holds index.html and the module; QUORVEL_REPLAY is the replay tool, native or
 quorvel-replay.js (run with NODE). The checks, each reported on its own line:
   1 the page: titled "Quorvel", one canvas filling the viewport at one pixel per CSS pixel,
-    no scrollbar; a smaller viewport gives a smaller canvas
+    no scrollbar, the ordinary arrow over it (the game draws its crosshair); a smaller
+    viewport gives a smaller canvas
   2 the first frame equals quorvel-replay's shot of the same size, frame-rate text aside
   3 "FPS: N" with N > 0 at the top left, read glyph by glyph with the game's own font
-  4 the pointer turns the crosshair; holding E scrolls the backdrop; released, it stops
+  4 the pointer turns the crosshair; holding E scrolls the backdrop; released, it stops;
+    E is read by its position: the key at E's place in a Russian layout rolls the ball too
+    (Chromium only: BiDi derives a key's position from its character on a US layout)
   5 Escape ends the game: the page says so, and no key changes the canvas after it
   6 a session played with ?record&trace, in which the page loses the focus while E is held
     and the viewport shrinks, is recorded with the key-up that the blur gave and the new size,
@@ -17,16 +25,22 @@ quorvel-replay.js (run with NODE). The checks, each reported on its own line:
   7 ?timedemo=tour plays the shipped demo to its end, shows its summary on the page and in
     the console, and its trace is quorvel-replay's of demos/tour.txt, pass for pass; the plot
     of its pass times is shown under the summary, with a size, and the page's download of it
-    holds the same SVG
+    holds the same SVG; the page shown from its own server (scripts/serve_site.py, as
+    `make serve`) is cross-origin isolated, and the summary names the clock's step only where
+    it is coarser than a microsecond; the browser and librsvg draw the plot's lines alike, each
+    a pixel or two thick
   7b a demo file the page does not ship, picked with the page's file control after Escape,
     plays likewise to quorvel-replay's trace of it
   8 a missing picture shows the page's message naming it, and the game does not start
   9 demo files that cannot be scripts (random bytes dropped on the page; too large, empty,
     or with a malformed line, picked in it) and ?timedemo= with a path are each named with
     the reason, nothing uncaught reaches the console, and "Play again" starts a normal game
-  10 the manifest reads without errors (Page.getAppManifest); its icons load at their sizes
-  11 after one visit and a reload the server stops, and the page loads again from the
-    service worker's cache (its query ignored) and shows quorvel-replay's first frame
+  10 the manifest reads without errors (Chromium: Page.getAppManifest; Firefox, which has no
+    such command, reads it as JSON); its icons load at their sizes
+  11 after one visit and a reload from a plain static server the page is served by its
+    service worker and cross-origin isolated by the worker's headers; the server stops, and
+    the page loads again from the worker's cache (its query ignored) and shows
+    quorvel-replay's first frame
   12 a rebuilt site's new worker caches it whole while the old page plays, and takes over at
     the next load: that page is all of the new version, and the old cache is deleted
   13 in an 800 x 600 frame of a tall page of another site, a click gives the game the
@@ -51,10 +65,12 @@ from pathlib import Path
 from urllib.parse import quote
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from chromium import (WAIT_SECONDS, Browser, BrowserError, Frame, Site,  # noqa: E402
-                      wait_for)
+import browsers  # noqa: E402
+from chromium import WAIT_SECONDS, BrowserError, Site, wait_for  # noqa: E402
 from demo_test import SUMMARY, bmp_rgb, check_replay_of_session, without_fps  # noqa: E402
-from plot_test import plot_columns  # noqa: E402
+from plot_test import (median_line_rows, plot_columns, png_rows, rsvg_median_rows,  # noqa: E402
+                       thin_line_problem)
+from serve_site import ISOLATION_HEADERS  # noqa: E402
 from window_test import (STILL_SECONDS, STRIP_ROWS, CheckFailed, backdrop_shifts,  # noqa: E402
                          check, check_crosshair_at, font_glyphs, read_text, wait_until_still,
                          white_pixels_near)
@@ -130,6 +146,8 @@ def replay(tool, node, script, cwd):
 def check_page_fills_viewport(browser, site):
     page = open_game(browser, site)
     check(page.evaluate("document.title") == "Quorvel", "the page is not titled Quorvel")
+    cursor = page.evaluate("getComputedStyle(document.getElementById('canvas')).cursor")
+    check(cursor == "default", f"the pointer over the game is {cursor!r}, not the arrow")
     layout = page.evaluate(
         "(() => { const c = document.getElementById('canvas'), r = c.getBoundingClientRect();"
         " return [r.left, r.top, r.width, r.height, c.width, c.height, innerWidth, innerHeight,"
@@ -137,8 +155,7 @@ def check_page_fills_viewport(browser, site):
         " document.querySelectorAll('canvas').length]; })()")
     check(layout == [0, 0, WIDTH, HEIGHT, WIDTH, HEIGHT, WIDTH, HEIGHT, WIDTH, HEIGHT, 1],
           f"the canvas does not fill the viewport {WIDTH}x{HEIGHT} one to one: {layout}")
-    page.send("Emulation.setDeviceMetricsOverride", width=SMALLER[0], height=SMALLER[1],
-              deviceScaleFactor=1, mobile=False)
+    page.resize(*SMALLER)
     check(wait_for(lambda: page.evaluate(
         "[document.getElementById('canvas').width, document.getElementById('canvas').height]")
         == list(SMALLER)), f"the canvas did not follow the viewport to {SMALLER}")
@@ -192,6 +209,19 @@ def check_pointer_and_e(page):
           "the pointer back at the centre did not turn the crosshair back")
     check(hold_e_until_scrolled(page), "holding E did not scroll the backdrop")
     wait_until_still(lambda: strip(page), "E released", WAIT_SECONDS)
+    if page.browser_name == "firefox":
+        # WebDriver BiDi sends a key's character and Firefox derives its position from a US
+        # layout: a key of another layout at E's place cannot be sent.
+        return "; the Russian layout's key at E cannot be sent over BiDi"
+    before = strip(page)
+    page.key("KeyE", "\u0443", 69, True)  # U, where a Russian layout has E's key
+    try:
+        check(wait_for(lambda: backdrop_shifts(before, strip(page)) != [0]),
+              "the key at E's place in a Russian layout did not roll the ball")
+    finally:
+        page.key("KeyE", "\u0443", 69, False)
+    wait_until_still(lambda: strip(page), "E released", WAIT_SECONDS)
+    return "; the Russian layout's key at E's place rolls the ball too"
 
 
 def check_escape_ends(page):
@@ -221,8 +251,7 @@ def check_record_and_replay(browser, site, tool, node, folder):
     # The page loses the focus with E held: the game must hear E go up.
     page.evaluate("window.dispatchEvent(new FocusEvent('blur'))")
     wait_until_still(lambda: strip(page), "blur with E held", WAIT_SECONDS)
-    page.send("Emulation.setDeviceMetricsOverride", width=SMALLER[0], height=SMALLER[1],
-              deviceScaleFactor=1, mobile=False)
+    page.resize(*SMALLER)
     check(wait_for(lambda: page.evaluate("document.getElementById('canvas').width")
                    == SMALLER[0]), "the recorded game did not follow the viewport")
     key(page, "S", True)
@@ -255,13 +284,59 @@ def check_plot(page, folder):
     check(shown is not None and shown[0] > 0 and shown[1] > 0,
           f"no plot with a size under the summary: {shown and shown[:2]}")
     written = page.evaluate(f"quorvelPage.files['{PLOT}']")
-    downloads = Path(tempfile.mkdtemp(prefix="downloads-", dir=folder))
-    page.send("Page.setDownloadBehavior", behavior="allow", downloadPath=str(downloads))
+    downloads = page.downloads(folder)
     page.evaluate(f"document.querySelector('#message-files a[download=\"{PLOT}\"]').click()")
     saved = downloads / PLOT
     check(wait_for(lambda: saved.exists() and saved.read_text() == written),
           f"the page's download of the plot is not the SVG the game wrote: {os.listdir(downloads)}")
     check(plot_columns(shown[2]) == plot_columns(written), "the plot shown is not the one offered")
+    check_plot_lines(page, written)
+
+
+def check_plot_lines(page, svg_text):
+    """The page shows the plot at its own size, and draws the median's line as librsvg does:
+    a pixel or two thick, at the same height."""
+    page.evaluate("document.querySelector('#message-plot svg').scrollIntoView()")
+    box = page.evaluate("(b => [Math.round(b.left), Math.round(b.top), b.width])"
+                        "(document.querySelector('#message-plot svg').getBoundingClientRect())")
+    check(box[2] == 800, f"the plot is shown {box[2]} pixels wide, not at its own 800")
+    page.evaluate("window.testMedian = document.querySelector("
+                  "'#message-plot svg line[stroke=\"#2e9a3e\"]'), 0")
+    shot = png_rows(page.screenshot_png())
+    page.evaluate("testMedian.setAttribute('stroke', 'none')")
+    without = png_rows(page.screenshot_png())
+    page.evaluate("testMedian.setAttribute('stroke', '#2e9a3e')")
+    shown = median_line_rows(shot, without, box[0], box[1])
+    drawn = rsvg_median_rows(svg_text)
+    for viewer, columns in ((page.browser_name, shown), ("librsvg", drawn)):
+        problem = thin_line_problem(columns)
+        check(problem is None, f"{viewer}: {problem}")
+    same = [a for a, b in zip(shown, drawn) if a and b and abs(a[0] - b[0]) <= 1]
+    check(same, f"the median's line is at rows {shown} in the browser, {drawn} in librsvg")
+
+
+def clock_step(page):
+    """The smallest step of the page's performance.now(), in whole microseconds."""
+    return page.evaluate(
+        "(() => { let last = performance.now(), smallest = Infinity;"
+        " for (let seen = 0; seen < 9;) { const now = performance.now();"
+        " if (now !== last) { if (seen++ > 0) smallest = Math.min(smallest, now - last);"
+        " last = now; } } return Math.round(smallest * 1000); })()")
+
+
+def check_clock_named(page, summary, plot):
+    """The summary and the plot name the clock's step where it is coarser than a microsecond,
+    and only there; returns the step in microseconds."""
+    step = clock_step(page)
+    named = re.search(r", timed in steps of ([\d.]+) ms", summary)
+    named_step = round(float(named.group(1)) * 1000) if named else 0
+    wanted = step if step > 1 else 0
+    check(abs(named_step - wanted) <= 1, f"the page's clock steps by {step} us; the summary "
+                                         f"says {named and named.group(0)!r}")
+    if named:
+        check(f", timed in steps of {named_step / 1000:g} ms" in plot,
+              f"the plot does not name the clock's step of {named_step} us")
+    return step
 
 
 def check_demo_played(page, name, script, tool, node, folder):
@@ -270,6 +345,7 @@ def check_demo_played(page, name, script, tool, node, folder):
     offered."""
     check_plot(page, folder)
     summary = page.evaluate("quorvelPage.summary")
+    step = check_clock_named(page, summary, page.evaluate(f"quorvelPage.files['{PLOT}']"))
     message = page.evaluate("document.getElementById('message-text').textContent")
     logged = [text for kind, text in page.console if text.startswith("timedemo ")]
     trace = page.evaluate("quorvelPage.files['quorvel-trace.txt']")
@@ -286,13 +362,20 @@ def check_demo_played(page, name, script, tool, node, folder):
     check(len(replayed) >= len(trace) and all(
         without_fps(ours) == without_fps(theirs) for ours, theirs in zip(trace, replayed)),
         f"the page's trace of {name} is not quorvel-replay's")
-    return summary
+    return summary, step
 
 
-def check_timedemo(browser, site, tool, node, folder, demo):
-    page = open_game(browser, site, "?timedemo=tour&trace")
-    check(wait_for(lambda: state(page) == "ended", 120), "the timed demo did not end")
-    return check_demo_played(page, "tour", demo, tool, node, folder)
+def check_timedemo(browser, site_folder, tool, node, folder, demo):
+    """The tour from a server that sends the isolation headers, as `make serve` does: the
+    page is cross-origin isolated from its first load, so its clock is fine."""
+    with Site(site_folder, headers=ISOLATION_HEADERS) as served:
+        page = open_game(browser, served, "?timedemo=tour&trace")
+        check(page.evaluate("crossOriginIsolated"),
+              "the page served with the isolation headers is not cross-origin isolated")
+        check(wait_for(lambda: state(page) == "ended", 120), "the timed demo did not end")
+        summary, step = check_demo_played(page, "tour", demo, tool, node, folder)
+    check(step < 100, f"the isolated page's clock steps by {step} us, as coarse as without")
+    return f"{summary} (isolated: the clock's step {step} us)"
 
 
 def settled_state(page):
@@ -305,12 +388,21 @@ def settled_state(page):
         return None
 
 
-def check_picked_demo(browser, site, tool, node, folder, script):
+def check_picked_demo(browser, site_folder, tool, node, folder, script):
     """A demo the page does not ship, as a session recorded on another system would be, picked
-    with the page's file control once the game has ended, plays to quorvel-replay's trace."""
+    with the page's file control once the game has ended, plays to quorvel-replay's trace. The
+    host sends no isolation headers and has no worker to add them: the browser's clock is
+    coarse there, and the summary says by how much."""
     picked = folder / "a session from elsewhere.txt"
     shutil.copyfile(script, picked)
-    page = open_game(browser, site, "?trace")
+    with Site(site_folder, hidden=["service-worker.js"]) as site:
+        page = open_game(browser, site, "?trace")
+        summary, step = played_picked(page, picked, tool, node, folder)
+    check(step > 1, f"the page's clock is fine ({step} us) without cross-origin isolation")
+    return f"{summary} (not isolated: the clock's step {step} us)"
+
+
+def played_picked(page, picked, tool, node, folder):
     key(page, "Escape", True)
     check(wait_for(lambda: state(page) == "ended"), "Escape did not end the game")
     pick_files(page, [picked])
@@ -325,9 +417,7 @@ def check_picked_demo(browser, site, tool, node, folder, script):
 
 
 def pick_files(page, paths):
-    document = page.send("DOM.getDocument")
-    picker = page.send("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#pick")
-    page.send("DOM.setFileInputFiles", nodeId=picker["nodeId"], files=[str(p) for p in paths])
+    page.pick_files("#pick", paths)
 
 
 def shown_message(page):
@@ -403,7 +493,7 @@ def check_manifest(browser, site):
     """The page links a manifest that reads without errors, and its icons load at their
     stated sizes."""
     page = open_game(browser, site)
-    manifest = page.send("Page.getAppManifest")
+    manifest = page.app_manifest()
     check(manifest.get("url", "").endswith("/manifest.webmanifest") and not manifest["errors"],
           f"the manifest does not read cleanly: {manifest}")
     data = json.loads(manifest["data"])
@@ -424,17 +514,24 @@ def check_manifest(browser, site):
 
 
 def open_controlled_game(browser, site):
-    """The game on its second visit, served by the site's service worker."""
+    """The game on its second visit, served by the site's service worker; whether the first
+    visit was cross-origin isolated."""
     page = open_game(browser, site)
+    first_isolated = page.evaluate("crossOriginIsolated")
     check(wait_for(lambda: page.evaluate(
         "navigator.serviceWorker.getRegistration().then(r => !!(r && r.active &&"
         " r.active.state === 'activated'))"), 60), "no service worker took the site in")
     page.evaluate("location.reload()")
     controlled = ("navigator.serviceWorker.controller !== null && window.quorvelPage &&"
                   " quorvelPage.state === 'running'")
-    check(wait_for(lambda: settled_state(page) and page.evaluate(controlled)),
-          "the page loaded again is not served by its worker")
-    return page
+    def served_by_worker():
+        # The tab may be between two documents (Firefox changes it as the reload is isolated).
+        try:
+            return page.evaluate(controlled)
+        except BrowserError:
+            return False
+    check(wait_for(served_by_worker), "the page loaded again is not served by its worker")
+    return page, first_isolated
 
 
 def check_offline(browser, site_folder, tool, node, folder):
@@ -442,13 +539,17 @@ def check_offline(browser, site_folder, tool, node, folder):
     service worker's cache, with a query the cache does not hold, and shows the first frame."""
     expected = first_shot(tool, node, folder)
     with Site(site_folder) as site:
-        page = open_controlled_game(browser, site)
+        page, first_isolated = open_controlled_game(browser, site)
+        check(not first_isolated and page.evaluate("crossOriginIsolated"),
+              "the worker's headers did not make the page from a plain host cross-origin "
+              f"isolated (the first visit {'was' if first_isolated else 'was not'})")
     page.evaluate(f"location.href = {json.dumps(site.url('index.html?offline'))}")
     def offline_running():
         settled = settled_state(page)
         return settled == ["running", "?offline"] and page.evaluate(
             "document.getElementById('canvas').width") > 0
     check(wait_for(offline_running), f"the page did not play offline: {settled_state(page)}")
+    check(page.evaluate("crossOriginIsolated"), "offline, the page is not cross-origin isolated")
     check_shows_first_frame(page, expected, " offline")
     check(page.exceptions == [], f"offline: uncaught: {page.exceptions}")
     page.close()
@@ -467,7 +568,7 @@ def check_new_version(browser, site_folder, folder):
               " location.href.replace(/[^/]*$/, ''))))")
     style = "fetch('page.css').then(r => r.text())"
     with Site(copy) as site:
-        page = open_controlled_game(browser, site)
+        page, _ = open_controlled_game(browser, site)
         old_caches = page.evaluate(caches)
         with open(copy / "page.css", "a") as css:
             css.write(f"/* {version} */\n")
@@ -491,14 +592,6 @@ def check_new_version(browser, site_folder, folder):
         page.close()
 
 
-def click(page, x, y, count):
-    """The left button pressed and released at (x, y), the `count`th time in a row."""
-    page.move_pointer(x, y)
-    for kind in ("mousePressed", "mouseReleased"):
-        page.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
-                  clickCount=count)
-
-
 def check_in_a_frame(browser, site, site_folder, folder):
     """The page in an 800 x 600 frame of a tall page of another origin: a click gives the game
     the keyboard, E rolls the ball, ArrowDown scrolls nothing, and no script of the site
@@ -516,19 +609,17 @@ def check_in_a_frame(browser, site, site_folder, folder):
     (outer_folder / "outer.js").write_text(
         "document.getElementById('game').src = decodeURIComponent(location.hash.slice(1));")
     with Site(outer_folder) as outer:
-        page = browser.open("about:blank", WIDTH, HEIGHT)
-        page.attach_frames()
+        page = browser.open("about:blank", WIDTH, HEIGHT, frames=True)
         # Another site, not only another origin: as a game site's page is.
         outer_url = outer.url("outer.html").replace("//127.0.0.1:", "//localhost:")
-        page.send("Page.navigate", url=outer_url + "#" + quote(site.url("index.html")))
-        check(wait_for(lambda: page.evaluate("document.readyState") and page.frame_sessions),
-              "the game's frame was not found")
-        frame = Frame(page, page.frame_sessions[-1])
+        page.navigate(outer_url + "#" + quote(site.url("index.html")))
+        frame = page.frame(site.url("index.html"))
+        check(frame is not None, "the game's frame was not found")
         check(wait_for(lambda: state(frame) == "running"
                        and frame.evaluate("document.getElementById('canvas').width") == 800),
               f"the game did not start in the frame: {state(frame)}")
         rows = lambda: [frame.canvas_pixels(0, y, 800, 1) for y in (480, 560)]  # noqa: E731
-        click(page, 400, 450, 1)
+        page.click(400, 450, 1)
         check(wait_for(lambda: frame.evaluate("document.hasFocus()")),
               "a click on the game did not give its frame the keyboard")
         before = rows()
@@ -542,7 +633,7 @@ def check_in_a_frame(browser, site, site_folder, folder):
         page.key("ArrowDown", "ArrowDown", 40, False)
         scrolled = page.evaluate("[scrollY, document.documentElement.scrollHeight > innerHeight]")
         check(scrolled == [0, True], f"ArrowDown scrolled the outer page: {scrolled}")
-        click(page, 400, 450, 2)
+        page.click(400, 450, 2)
         check(wait_for(lambda: frame.evaluate("quorvelPage.state") == "running"),
               "a double-click in the frame stopped the game")
         check(page.exceptions == [] and not any(kind == "error" for kind, _ in page.console),
@@ -571,38 +662,42 @@ def check_missing_picture(browser, site_folder, folder):
 
 
 def site_and_replay_arguments():
-    """SITE_FOLDER QUORVEL_REPLAY [--node NODE], as the page's tests take them: the site's
-    folder, the replay tool and node, to run a tool built for WebAssembly."""
+    """SITE_FOLDER QUORVEL_REPLAY [--node NODE] [--browser chromium|firefox]
+    [--firefox-modules FOLDER], as the page's tests take them: the site's folder, the replay
+    tool, node (to run a tool built for WebAssembly, and Firefox's bridge) and the browser to
+    play in, not yet started."""
     parser = argparse.ArgumentParser()
     parser.add_argument("site")
     parser.add_argument("replay")
     parser.add_argument("--node", default="node")
+    browsers.add_arguments(parser)
     options = parser.parse_args()
-    return Path(options.site).resolve(), str(Path(options.replay).resolve()), options.node
+    return (Path(options.site).resolve(), str(Path(options.replay).resolve()), options.node,
+            browsers.browser(options, options.node))
 
 
 def main():
-    site_folder, tool, node = site_and_replay_arguments()
+    site_folder, tool, node, browser = site_and_replay_arguments()
     demo = Path(__file__).resolve().parents[2] / "demos" / "tour.txt"
     elsewhere = Path(__file__).resolve().parents[1] / "replay" / "heading45.script"
     glyphs = font_glyphs()
     with tempfile.TemporaryDirectory(prefix="quorvel-web-") as temporary, \
-            Site(site_folder) as site, Browser() as browser:
+            Site(site_folder) as site, browser:
         folder = Path(temporary)
         check_page_fills_viewport(browser, site)
         print("1 the canvas fills the viewport, and follows it")
         page = check_first_frame(browser, site, tool, node, folder)
         print("2 the first frame is quorvel-replay's")
         print(f"3 {check_fps_text(page, glyphs)!r} read at the top left")
-        check_pointer_and_e(page)
-        print("4 the pointer turns the crosshair; E scrolls the backdrop")
+        layout = check_pointer_and_e(page)
+        print(f"4 the pointer turns the crosshair; E scrolls the backdrop{layout}")
         check_escape_ends(page)
         page.close()
         print("5 Escape ends the game; no key changes the canvas after it")
         passes = check_record_and_replay(browser, site, tool, node, folder)
         print(f"6 a recorded session of {passes} passes replays to the page's trace")
-        print(f"7 {check_timedemo(browser, site, tool, node, folder, demo)}")
-        picked = check_picked_demo(browser, site, tool, node, folder, elsewhere)
+        print(f"7 {check_timedemo(browser, site_folder, tool, node, folder, demo)}")
+        picked = check_picked_demo(browser, site_folder, tool, node, folder, elsewhere)
         print(f"7b {picked}")
         check_missing_picture(browser, site_folder, folder)
         print("8 a missing picture is named on the page and in the console")
@@ -611,7 +706,8 @@ def main():
               "\"Play again\" then plays")
         print(f"10 the manifest reads cleanly; its icons load at {check_manifest(browser, site)}")
         check_offline(browser, site_folder, tool, node, folder)
-        print("11 with the server stopped, the page plays its first frame from its cache")
+        print("11 the worker's headers isolate the page; with the server stopped, the page "
+              "plays its first frame from its cache, isolated")
         check_new_version(browser, site_folder, folder)
         print("12 a rebuilt site takes over at the next load, whole, and its old cache goes")
         check_in_a_frame(browser, site, site_folder, folder)

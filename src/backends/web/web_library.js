@@ -91,7 +91,7 @@ mergeInto(LibraryManager.library, {
       }
     },
     shownScale: 1, // the scale of the frame last put on the canvas
-    laid: {}, // the canvas's size, scale and ratio when its CSS size was last set
+    laidRatio: 0, // the ratio when the canvas's CSS size was last set
     scale: function () {
       if (!QuorvelFit.started) {
         QuorvelFit.start();
@@ -174,26 +174,79 @@ mergeInto(LibraryManager.library, {
   quorvel_device_pixel_ratio: function () {
     return window.devicePixelRatio || 1;
   },
-  quorvel_put_frame__deps: ["$QuorvelFit"],
+  // How a frame of the drawing area is shown in the viewport, worked out again only when
+  // either changes: `scale` device pixels per game pixel across and down, on a canvas of the
+  // viewport's game pixels at that scale, the frame put at (x, y) on it. The frame is the
+  // viewport's at the display scale S in normal play. A frame of another size (a timed demo,
+  // a demo file) is shown whole at the largest scale up to S at which it fits; where it fits
+  // at none, at S and cropped as the native window crops it, from the top left, moved only
+  // as far as keeps the ball's view in sight.
+  $QuorvelView: {
+    // The ball stays at the drawing area's centre; its crosshair is 100 game pixels out at
+    // any heading and 3 more across.
+    ballReach: 104,
+    scale: 0,
+    width: 0, // the canvas, in game pixels
+    height: 0,
+    x: 0, // where the frame's corner falls on the canvas, 0 or less
+    y: 0,
+    frameWidth: 0,
+    frameHeight: 0,
+    deviceWidth: 0,
+    deviceHeight: 0,
+    displayScale: 0,
+    // The frame's first row or column shown on a span of `shown` game pixels, `size` > shown.
+    cropStart: function (size, shown) {
+      const ballEnd = Math.floor(size / 2) + QuorvelView.ballReach;
+      const centred = Math.floor((size - shown) / 2);
+      return Math.max(0, Math.min(ballEnd - shown, centred, size - shown));
+    },
+    update: function (frameWidth, frameHeight, displayScale) {
+      const deviceWidth = QuorvelFit.width();
+      const deviceHeight = QuorvelFit.height();
+      const view = QuorvelView;
+      if (view.frameWidth === frameWidth && view.frameHeight === frameHeight &&
+          view.displayScale === displayScale && view.deviceWidth === deviceWidth &&
+          view.deviceHeight === deviceHeight) {
+        return false;
+      }
+      view.frameWidth = frameWidth;
+      view.frameHeight = frameHeight;
+      view.displayScale = displayScale;
+      view.deviceWidth = deviceWidth;
+      view.deviceHeight = deviceHeight;
+      let scale = displayScale;
+      while (scale > 1 && (frameWidth * scale > deviceWidth || frameHeight * scale > deviceHeight)) {
+        scale -= 1;
+      }
+      if (frameWidth * scale > deviceWidth || frameHeight * scale > deviceHeight) {
+        scale = displayScale;
+      }
+      view.scale = scale;
+      view.width = Math.max(1, Math.floor(deviceWidth / scale));
+      view.height = Math.max(1, Math.floor(deviceHeight / scale));
+      view.x = frameWidth > view.width ? -view.cropStart(frameWidth, view.width) : 0;
+      view.y = frameHeight > view.height ? -view.cropStart(frameHeight, view.height) : 0;
+      return true;
+    },
+  },
+  quorvel_put_frame__deps: ["$QuorvelFit", "$QuorvelView"],
   quorvel_put_frame: function (rgba, width, height, scale) {
     const canvas = Module.canvas;
-    if (canvas.width !== width) {
-      canvas.width = width;
-    }
-    if (canvas.height !== height) {
-      canvas.height = height;
-    }
-    // At S = 1 the canvas fills the viewport, whose device pixels it holds one for one; at
-    // S > 1 it covers S device pixels per canvas pixel, in CSS pixels of 1 / ratio. Set only
+    const view = QuorvelView;
+    // At scale 1 the canvas fills the viewport, whose device pixels it holds one for one; above
+    // it covers `scale` device pixels per canvas pixel, in CSS pixels of 1 / ratio. Set only
     // when something changed, so that a frame makes no new strings.
     const ratio = window.devicePixelRatio;
-    const laid = QuorvelFit.laid;
-    if (laid.width !== width || laid.height !== height || laid.scale !== scale ||
-        laid.ratio !== ratio) {
-      canvas.style.width = scale > 1 ? (width * scale) / ratio + "px" : "100vw";
-      canvas.style.height = scale > 1 ? (height * scale) / ratio + "px" : "100vh";
-      QuorvelFit.laid = { width: width, height: height, scale: scale, ratio: ratio };
-      QuorvelFit.shownScale = scale;
+    if (view.update(width, height, scale) || QuorvelFit.laidRatio !== ratio) {
+      // A new size clears the canvas to black (it has no alpha), which is what shows around a
+      // smaller frame.
+      canvas.width = view.width;
+      canvas.height = view.height;
+      canvas.style.width = view.scale > 1 ? (view.width * view.scale) / ratio + "px" : "100vw";
+      canvas.style.height = view.scale > 1 ? (view.height * view.scale) / ratio + "px" : "100vh";
+      QuorvelFit.laidRatio = ratio;
+      QuorvelFit.shownScale = view.scale;
     }
     if (width === 0 || height === 0) {
       return;
@@ -213,7 +266,7 @@ mergeInto(LibraryManager.library, {
         image: new ImageData(bytes, width, height),
       };
     }
-    Module.quorvelContext.putImageData(Module.quorvelImage.image, 0, 0);
+    Module.quorvelContext.putImageData(Module.quorvelImage.image, view.x, view.y);
   },
   quorvel_query_value: function (name, out, size) {
     const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));

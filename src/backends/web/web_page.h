@@ -21,8 +21,11 @@ double quorvel_device_pixel_ratio();
 // A count that moves on whenever the viewport's size, the ratio or the scale changed.
 std::int32_t quorvel_layout_serial();
 
-// Sizes the canvas to `width` x `height`, shown at `scale` device pixels per canvas pixel,
-// and puts RGBA pixels on it, row after row.
+// Shows a `width` x `height` frame of RGBA pixels, row after row, at `scale` device pixels
+// per game pixel across and down. A frame of another size than the viewport's at `scale` (a
+// timed demo, a demo file) is shown whole at the largest scale up to `scale` at which it
+// fits, else at `scale`, cropped from the top left, moved only as far as keeps the ball's
+// view in sight; never stretched.
 void quorvel_put_frame(const std::uint8_t* rgba, std::int32_t width, std::int32_t height,
                        std::int32_t scale);
 

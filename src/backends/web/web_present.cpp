@@ -1,5 +1,6 @@
 // The window of the page: the canvas fills the viewport, each canvas pixel a block of S x S
-// device pixels, and shows the drawing area's persistent image.
+// device pixels, and shows the drawing area's persistent image (cropped or whole at a smaller
+// scale where the two differ, web_library.js).
 #include <chrono>
 #include <cstdint>
 #include <vector>
