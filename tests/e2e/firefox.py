@@ -25,6 +25,7 @@ from chromium import Page as ChromiumPage
 
 BRIDGE = Path(__file__).resolve().parent / "firefox" / "bridge.js"
 NAME = "firefox"
+FRAME_SECONDS = 60  # the longest wait for a frame's document
 
 
 class Page:
@@ -77,7 +78,8 @@ class Page:
                 return frame.evaluate("document.readyState")
             except BrowserError:
                 return None
-        return frame if wait_for(there) else None
+        # A frame of another site loads in a process of its own: slowly on a busy machine.
+        return frame if wait_for(there, FRAME_SECONDS) else None
 
     def drop_files(self, paths, x, y):
         """Drops files at (x, y). BiDi cannot drag files from outside the browser: the drop

@@ -26,6 +26,17 @@ let nextPage = 1;
 // Puppeteer's console types are its own ("warn"); the tests read DevTools' ("warning").
 const consoleTypes = { warn: "warning" };
 
+const FrameAnswerMs = 10000;
+
+// `promise`'s value, or an error once `ms` have passed without one.
+function answerWithin(promise, ms) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error("no answer within " + ms + " ms")), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 // The frame of `page` whose address starts with `url`, or the page's main frame.
 function frameOf(page, url) {
   if (!url) {
@@ -66,7 +77,10 @@ const commands = {
   open: open,
   evaluate: async (browser, command) => {
     const frame = frameOf(pages.get(command.page), command.frame);
-    const value = await frame.evaluate(command.expression);
+    const evaluated = frame.evaluate(command.expression);
+    // A frame that is still being replaced by its next document may never answer, and the
+    // tests poll frames: such a call fails after a while, so that the next poll asks again.
+    const value = command.frame ? await answerWithin(evaluated, FrameAnswerMs) : await evaluated;
     return value === undefined ? null : value;
   },
   key: async (browser, command) => {
