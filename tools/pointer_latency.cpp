@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wayland_tool.h"
 #include "wlr_protocols.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -50,9 +51,10 @@ constexpr std::uint64_t LongestGap = 200'000'000;
 constexpr std::uint64_t LongestWait = 1'000'000'000;  // for a move to show
 constexpr std::int32_t RowFromBottom = 8;
 
+constexpr std::string_view Tool = "pointer_latency";
+
 [[noreturn]] void Fail(std::string_view what) {
-  std::fprintf(stderr, "pointer_latency: %.*s\n", static_cast<int>(what.size()), what.data());
-  std::exit(1);
+  wayland_tool::Fail(Tool, what);
 }
 
 std::uint64_t Now() {
@@ -432,15 +434,10 @@ int main(int argc, char** argv) {
   }
   const int moves = MovesFrom(arguments[1]);
   const bool floor = arguments.size() == 3;
-  wl_display* display = wl_display_connect(nullptr);
-  if (display == nullptr) {
-    Fail("cannot connect to the compositor (WAYLAND_DISPLAY)");
-  }
+  const wayland_tool::Display display = wayland_tool::Connect(Tool);
   Globals globals;
-  wl_registry* registry = wl_display_get_registry(display);
-  wl_registry_add_listener(registry, &RegistryListener, &globals);
-  wl_display_roundtrip(display);
-  wl_display_roundtrip(display);  // the output's mode
+  wayland_tool::ListGlobals(Tool, display.get(), RegistryListener, &globals);
+  wl_display_roundtrip(display.get());  // the output's mode
   if (globals.shm == nullptr || globals.output == nullptr || globals.seat == nullptr ||
       globals.screencopy == nullptr || globals.pointers == nullptr || globals.width <= 0) {
     Fail(
@@ -451,24 +448,24 @@ int main(int argc, char** argv) {
     Fail("the compositor offers no wl_compositor or xdg_wm_base for the floor's window");
   }
   Watch watch(globals);
-  Mover mover(display, globals, watch, moves);
-  wl_display_roundtrip(display);  // the seat has a pointer now
+  Mover mover(display.get(), globals, watch, moves);
+  wl_display_roundtrip(display.get());  // the seat has a pointer now
   std::optional<FloorClient> client;
   if (floor) {
     client.emplace(globals);
   }
-  pollfd readable{wl_display_get_fd(display), POLLIN, 0};
+  pollfd readable{wl_display_get_fd(display.get()), POLLIN, 0};
   while (!mover.Done()) {
-    while (wl_display_prepare_read(display) != 0) {
-      wl_display_dispatch_pending(display);
+    while (wl_display_prepare_read(display.get()) != 0) {
+      wl_display_dispatch_pending(display.get());
     }
-    wl_display_flush(display);
+    wl_display_flush(display.get());
     if (poll(&readable, 1, mover.Timeout()) > 0) {
-      wl_display_read_events(display);
+      wl_display_read_events(display.get());
     } else {
-      wl_display_cancel_read(display);
+      wl_display_cancel_read(display.get());
     }
-    if (wl_display_dispatch_pending(display) < 0) {
+    if (wl_display_dispatch_pending(display.get()) < 0) {
       Fail("the compositor closed the connection");
     }
     mover.Act();

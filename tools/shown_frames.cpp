@@ -24,6 +24,7 @@
 #include <memory>
 #include <string_view>
 
+#include "wayland_tool.h"
 #include "wlr_protocols.h"
 
 namespace {
@@ -32,9 +33,10 @@ namespace {
 // of every frame and costs little to copy.
 constexpr std::int32_t CornerSide = 16;
 
+constexpr std::string_view Tool = "shown_frames";
+
 [[noreturn]] void Fail(std::string_view what) {
-  std::fprintf(stderr, "shown_frames: %.*s\n", static_cast<int>(what.size()), what.data());
-  std::exit(1);
+  wayland_tool::Fail(Tool, what);
 }
 
 struct Globals {
@@ -136,20 +138,15 @@ class Copy {
 }  // namespace
 
 int main() {
-  wl_display* display = wl_display_connect(nullptr);
-  if (display == nullptr) {
-    Fail("cannot connect to the compositor (WAYLAND_DISPLAY)");
-  }
+  const wayland_tool::Display display = wayland_tool::Connect(Tool);
   Globals globals;
-  wl_registry* registry = wl_display_get_registry(display);
-  wl_registry_add_listener(registry, &RegistryListener, &globals);
-  wl_display_roundtrip(display);
+  wayland_tool::ListGlobals(Tool, display.get(), RegistryListener, &globals);
   if (globals.shm == nullptr || globals.output == nullptr || globals.manager == nullptr) {
     Fail("the compositor offers no wl_shm, wl_output or zwlr_screencopy_manager_v1 version 3");
   }
   Copy copy;
   copy.Ask(globals);
-  while (wl_display_dispatch(display) >= 0) {
+  while (wl_display_dispatch(display.get()) >= 0) {
   }
   return 0;
 }
