@@ -176,6 +176,13 @@ copy_host_config() {
     say "apt sources from the host: ${copied[*]}"
   fi
   cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+  # The host's own certificate authorities (a network that inspects TLS has one), which the
+  # root's ca-certificates adds to its bundle as it installs.
+  local authorities=(/usr/local/share/ca-certificates/*.crt)
+  if [ -f "${authorities[0]}" ]; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp -L "${authorities[@]}" "$root/usr/local/share/ca-certificates/"
+  fi
   # Packages install without starting services, as in any chroot.
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod 755 "$root/usr/sbin/policy-rc.d"
@@ -219,8 +226,10 @@ inside() {
   ln -s /proc/self/fd/1 "$root/dev/stdout"
   ln -s /proc/self/fd/2 "$root/dev/stderr"
 
+  # node trusts its own list of authorities, not the system's: npm is pointed at the bundle.
   local environment=(HOME=/root LANG=C.UTF-8 TERM=dumb DEBIAN_FRONTEND=noninteractive
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+    NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
   for name in CI http_proxy https_proxy no_proxy; do
     [ -n "${!name:-}" ] && environment+=("$name=${!name}")
   done
