@@ -176,6 +176,10 @@ copy_host_config() {
     say "apt sources from the host: ${copied[*]}"
   fi
   cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+  # debootstrap writes no /etc/hosts, which an installed system has, and a DNS server need not
+  # know localhost (this host's answers that it does not exist): the loopback line, then the
+  # host's own names.
+  { printf '127.0.0.1\tlocalhost\n'; if [ -f /etc/hosts ]; then cat /etc/hosts; fi; } >"$root/etc/hosts"
   # The host's own certificate authorities (a network that inspects TLS has one), which the
   # root's ca-certificates adds to its bundle as it installs.
   local authorities=(/usr/local/share/ca-certificates/*.crt)

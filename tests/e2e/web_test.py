@@ -57,6 +57,7 @@ import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -608,6 +609,10 @@ def check_in_a_frame(browser, site, site_folder, folder):
         "</iframe><script src=\"outer.js\"></script></body></html>")
     (outer_folder / "outer.js").write_text(
         "document.getElementById('game').src = decodeURIComponent(location.hash.slice(1));")
+    try:
+        socket.getaddrinfo("localhost", None)
+    except OSError as error:
+        check(False, f"localhost does not resolve here ({error}): /etc/hosts should name it")
     with Site(outer_folder) as outer:
         page = browser.open("about:blank", WIDTH, HEIGHT, frames=True)
         # Another site, not only another origin: as a game site's page is.
