@@ -110,6 +110,8 @@ def check_message_window(desktop, shell, executable, environment):
         if all(v.denominator == 1 for v in corner):
             game.kill()
             game.wait()
+            check(wait_for(lambda: message_window(shell, game) is True),
+                  f"the ended game's message window stayed: {shell.windows(TITLE)}")
             check_missing_picture(desktop, executable, environment, 7)
             return
         print(f"# mutter placed the message window at {window['frame'][:2]} units, off the "

@@ -169,8 +169,18 @@ def check_missing_picture(desktop, executable, environment, number=5):
     with tempfile.TemporaryDirectory(prefix="quorvel-without-a-ball-map-") as folder:
         game = x11.start_without_picture(executable, folder, environment)
         glyphs = x11.font_glyphs()
-        lines = x11.wait_for(lambda: message_lines(desktop.shot(), glyphs)
-                         or (game.poll() is not None and ["the game ended"]))
+        # The file's path tells this game's window from an earlier game's, which the
+        # compositor may still show for a moment after that game ended.
+        path = str(Path(folder) / "images" / "BallMap.bmp").replace(" ", "")
+        last_read = None
+
+        def this_games_lines():
+            nonlocal last_read
+            last_read = message_lines(desktop.shot(), glyphs)
+            if last_read and path in "".join(last_read).replace(" ", ""):
+                return last_read
+            return game.poll() is not None and ["the game ended"]
+        lines = x11.wait_for(this_games_lines) or last_read
         check(lines and game.poll() is None, f"no message window came up: {lines}")
         desktop.tap("Escape")
         x11.check_message_shown(game, folder, lines, "missing picture", "Escape")
