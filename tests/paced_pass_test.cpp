@@ -39,6 +39,7 @@ class PacedPassTest : public GameTest {
  protected:
   void TearDown() override {
     headless::OnDisplayWait(nullptr);
+    headless::SetRefreshRate(0);
     PaceByDisplay(false);
     LimitFrameRate(0);
     waits.clear();
@@ -49,12 +50,19 @@ class PacedPassTest : public GameTest {
 TEST_F(PacedPassTest, AKeyPressedDuringTheWaitShowsInTheNextFrame) {
   struct Case {
     const char* name;
-    int framesPerSecond;  // the cap beside --vsync, 0 for none
+    bool vsync;
+    int framesPerSecond;  // the cap, 0 for none
+    int refreshRate;      // the display's, 0 for none known
   };
-  for (const Case& paced : {Case{"--vsync", 0}, Case{"--vsync --max-fps 1000", 1000}}) {
+  // A cap at the display's rate (a whole hertz off it, too) follows the display as --vsync does.
+  for (const Case& paced :
+       {Case{"--vsync", true, 0, 0}, Case{"--vsync --max-fps 1000", true, 1000, 0},
+        Case{"--max-fps 1000 on a 1000 Hz display", false, 1000, 1000},
+        Case{"--max-fps 1000 on a 999 Hz display", false, 1000, 999}}) {
     SCOPED_TRACE(paced.name);
     StartGame();
-    PaceByDisplay(true);
+    headless::SetRefreshRate(paced.refreshRate);
+    PaceByDisplay(paced.vsync);
     LimitFrameRate(paced.framesPerSecond);
     headless::OnDisplayWait(PressEAsTheWaitBegins);
     const std::int64_t presents = headless::RefreshCount();
@@ -72,6 +80,29 @@ TEST_F(PacedPassTest, AKeyPressedDuringTheWaitShowsInTheNextFrame) {
     EXPECT_EQ(waits[1].presents, presents + 2)
         << "the frame drawn after the wait went out before the next wait";
     EXPECT_TRUE(Rolling()) << "that frame shows the ball rolling";
+    TearDown();
+    SetUp();
+  }
+}
+
+// A cap off the display's rate keeps its own clock: no pass waits for the display.
+TEST_F(PacedPassTest, ACapOffTheDisplaysRateKeepsItsOwnClock) {
+  struct Case {
+    const char* name;
+    int framesPerSecond;
+    int refreshRate;
+  };
+  for (const Case& capped : {Case{"--max-fps 1000, no rate known", 1000, 0},
+                             Case{"--max-fps 1000 on a 980 Hz display", 1000, 980},
+                             Case{"--max-fps 500 on a 1000 Hz display", 500, 1000}}) {
+    SCOPED_TRACE(capped.name);
+    StartGame();
+    headless::SetRefreshRate(capped.refreshRate);
+    LimitFrameRate(capped.framesPerSecond);
+    headless::OnDisplayWait(PressEAsTheWaitBegins);
+    MainLoopPass();
+    MainLoopPass();
+    EXPECT_TRUE(waits.empty());
     TearDown();
     SetUp();
   }

@@ -10,8 +10,9 @@ The checks, at each rate, each reported on its own line:
     the gaps between the frames it shows give the output's tick (sway's headless timer counts
     whole milliseconds and restarts after each frame, so 144 Hz ticks about every 6.7 ms)
   2 --vsync: passes a second within 5 % of frames shown a second, at least 85 % of the gaps
-    between shown frames one tick (under 1.5 ticks; --max-fps 144 gives about 80 %), on under
-    40 % of a core, and no pass found every buffer held (QUORVEL_DEBUG_PRESENT=1)
+    between shown frames one tick (under 1.5 ticks), on under 40 % of a core, no pass found
+    every buffer held and the passes started late for their refreshes (QUORVEL_DEBUG_PRESENT=1)
+  2b the same with --max-fps at the output's rate, which the game keeps by the display too
   3 moved to another workspace, where it gets no frame callbacks, the game plays on at no
     fewer than a fifth of the output's rate (the wait gives up after four refreshes)
   4 at 60 Hz, E pressed while the game waits for the frame callback reaches the pass drawn
@@ -51,6 +52,7 @@ MEASURE_SECONDS = 6
 # 68 passes each) at a fifth of 60 a second.
 HIDDEN_MEASURE_SECONDS = 12
 NO_SKIPS = " 0 skipped with every buffer held"
+LATE_STARTS = "frames started late for a refresh"
 KEY_RATE = 60  # the rate at which a key is pressed during the wait
 
 
@@ -143,16 +145,23 @@ def check_rate(rate, options, folder):
         passed(rate, 1, f"uncapped: {passes:.0f} passes a second, {shown:.0f} frames shown, "
                         f"one tick {tick * 1000:.2f} ms")
 
-        passes, share, shown, gaps, told = run_game(options.quorvel, environment, folder,
-                                                    f"vsync{rate}", ["--vsync"], watch, keyboard)
-        one_tick = sum(gap < 1.5 * tick for gap in gaps) / max(len(gaps), 1)
-        what = (f"--vsync: {passes:.1f} passes a second, {shown:.1f} frames shown, "
-                f"{one_tick:.1%} of gaps one tick, {share:.1%} of a core")
-        check(abs(passes - shown) <= shown * RATE_TOLERANCE, what)
-        check(one_tick >= ONE_TICK_SHARE, what)
-        check(share < SMALL_SHARE, what)
-        check(NO_SKIPS in told, f"--vsync: a pass found every buffer held: {told.strip()}")
-        passed(rate, 2, what)
+        # A cap at the output's own rate is kept by the frame callbacks too, each pass started
+        # late in its refresh.
+        for number, mode in ((2, ["--vsync"]), ("2b", ["--max-fps", str(rate)])):
+            name = " ".join(mode)
+            passes, share, shown, gaps, told = run_game(
+                options.quorvel, environment, folder, f"{mode[0][2:]}{rate}", mode, watch,
+                keyboard)
+            one_tick = sum(gap < 1.5 * tick for gap in gaps) / max(len(gaps), 1)
+            what = (f"{name}: {passes:.1f} passes a second, {shown:.1f} frames shown, "
+                    f"{one_tick:.1%} of gaps one tick, {share:.1%} of a core")
+            check(abs(passes - shown) <= shown * RATE_TOLERANCE, what)
+            check(one_tick >= ONE_TICK_SHARE, what)
+            check(share < SMALL_SHARE, what)
+            check(NO_SKIPS in told, f"{name}: a pass found every buffer held: {told.strip()}")
+            check(LATE_STARTS in told, f"{name}: no pass started late for a refresh: "
+                                       f"{told.strip()}")
+            passed(rate, number, what)
 
         def hide():
             sway.command("move", "container", "to", "workspace", "2")

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <utility>
 
 #include "backend.h"
 #include "dispatch.h"
 #include "folder_overrides.h"
+#include "frame_pacer.h"
 #include "platform.h"
 #include "session.h"
 #include "window.h"
@@ -24,6 +26,7 @@ struct Window {
   std::int64_t refreshes = 0;
   std::int64_t pumps = 0;
   void (*displayWaitObserver)() = nullptr;
+  std::optional<std::chrono::nanoseconds> refreshPeriod{};
 };
 
 Window& State() {
@@ -97,6 +100,10 @@ void OnDisplayWait(void (*observer)()) {
   State().displayWaitObserver = observer;
 }
 
+void SetRefreshRate(int hertz) {
+  State().refreshPeriod = hertz > 0 ? std::optional(FrameInterval(hertz)) : std::nullopt;
+}
+
 std::int64_t RefreshCount() {
   return State().refreshes;
 }
@@ -116,12 +123,16 @@ void PresentDrawingArea() {
   ++State().refreshes;
 }
 
-// No display to follow: paced by the shared clock at an assumed rate.
+// No display to follow: paced by the shared clock at the rate set, else at an assumed one.
 DisplayPace BeginDisplayWait() {
   if (State().displayWaitObserver != nullptr) {
     State().displayWaitObserver();
   }
-  return {};
+  return {.followed = false, .period = State().refreshPeriod};
+}
+
+std::optional<std::chrono::nanoseconds> DisplayRefreshPeriod() {
+  return State().refreshPeriod;
 }
 
 bool AwaitDisplay(std::chrono::steady_clock::time_point /*deadline*/) {

@@ -55,6 +55,9 @@ void RedirectPictures(const std::string& folder);
 // a test can queue events that come during it; nullptr calls nothing.
 void OnDisplayWait(void (*observer)());
 
+// The display's refresh rate the passes may follow; 0 (at first) for none known.
+void SetRefreshRate(int hertz);
+
 // How often the window was presented, and how often events were pumped.
 std::int64_t RefreshCount();
 std::int64_t DoEventsCount();

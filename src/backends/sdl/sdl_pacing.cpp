@@ -43,6 +43,11 @@ bool AwaitDisplay(std::chrono::steady_clock::time_point deadline) {
   return wayland_present::IsOpen() ? wayland_pacing::Await(deadline) : x11_vsync::Await(deadline);
 }
 
+std::optional<std::chrono::nanoseconds> DisplayRefreshPeriod() {
+  SDL_Window* window = MainWindow();
+  return window == nullptr ? std::nullopt : RefreshPeriod(window);
+}
+
 std::optional<std::chrono::steady_clock::time_point> DisplaySignalTime() {
   return wayland_present::IsOpen() ? wayland_pacing::SignalTime()
          : x11_present::IsOpen()   ? x11_vsync::SignalTime()

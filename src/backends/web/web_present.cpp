@@ -50,6 +50,11 @@ bool AwaitDisplay(std::chrono::steady_clock::time_point /*deadline*/) {
   return true;
 }
 
+// The browser paces the page itself, so a cap never follows the display here.
+std::optional<std::chrono::nanoseconds> DisplayRefreshPeriod() {
+  return std::nullopt;
+}
+
 std::optional<std::chrono::steady_clock::time_point> DisplaySignalTime() {
   return std::nullopt;
 }

@@ -39,11 +39,14 @@ bool WaitedForComposition() {
 }  // namespace
 
 DisplayPace BeginDisplayWait() {
-  DisplayPace pace{.followed = WaitedForComposition(), .period = std::nullopt};
+  return {.followed = WaitedForComposition(), .period = DisplayRefreshPeriod()};
+}
+
+std::optional<std::chrono::nanoseconds> DisplayRefreshPeriod() {
   if (const auto rate = win32::RefreshRate()) {
-    pace.period = std::chrono::nanoseconds(std::chrono::seconds(1)) / *rate;
+    return std::chrono::nanoseconds(std::chrono::seconds(1)) / *rate;
   }
-  return pace;
+  return std::nullopt;
 }
 
 // The compositor's pass has been waited for in BeginDisplayWait already.

@@ -44,6 +44,10 @@ struct DisplayPace {
 };
 DisplayPace BeginDisplayWait();
 
+// The display's refresh period where the backend can read it, at once and without waiting for
+// anything: a cap at the display's own rate is kept by following the display (frame_limit.h).
+std::optional<std::chrono::nanoseconds> DisplayRefreshPeriod();
+
 // Blocks until the display is ready for the next frame (true), or until an event waits for
 // the next PumpEvents or `deadline` has passed (false). Only after BeginDisplayWait said
 // `followed`.

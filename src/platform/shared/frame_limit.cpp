@@ -24,6 +24,10 @@ constexpr auto LongestUnknownWait = std::chrono::milliseconds(100);
 // Where the display's own pace cannot be followed and its rate cannot be read.
 constexpr int AssumedRefreshRate = 60;
 
+// A cap within this part of the display's refresh period of it is taken for the display's own
+// rate: rates come in whole hertz (59.94 as 60).
+constexpr int CapNearRefreshParts = 100;
+
 std::optional<FramePacer> cap;
 bool pacedByDisplay = false;
 std::optional<FramePacer> refreshClock;     // the display's pace by its period, where only that
@@ -95,6 +99,23 @@ void WaitForDisplay() {
   SleepUntilSlot(*refreshClock);
 }
 
+// Whether the cap asks for the display's own rate. Such a cap is kept by following the display
+// itself: as many passes a second, but each started just before the refresh that shows it,
+// where a clock of its own would drift through the refreshes and hand its frames over anywhere
+// in one, most of a refresh early.
+bool CapAtDisplayRate() {
+  if (!cap) {
+    return false;
+  }
+  const auto period = DisplayRefreshPeriod();
+  if (!period) {
+    return false;
+  }
+  const FramePacer::Time interval = cap->Interval();
+  const FramePacer::Time apart = *period > interval ? *period - interval : interval - *period;
+  return apart * CapNearRefreshParts <= *period;
+}
+
 }  // namespace
 
 void LimitFrameRate(int framesPerSecond) {
@@ -127,10 +148,14 @@ void WaitForFrameSlot() {
   if (!std::exchange(slotOwed, false)) {
     return;
   }
-  if (cap) {
-    SleepUntilSlot(*cap);
-  }
   if (pacedByDisplay) {
+    if (cap) {
+      SleepUntilSlot(*cap);
+    }
     WaitForDisplay();
+  } else if (CapAtDisplayRate()) {
+    WaitForDisplay();
+  } else if (cap) {
+    SleepUntilSlot(*cap);
   }
 }

@@ -13,7 +13,9 @@
 
 // From now on each pass starts no sooner than 1/framesPerSecond s after the previous pass's
 // slot, sleeping until then; a pass that comes late starts at once and starts the schedule
-// again from itself. 0 takes the cap away.
+// again from itself. A cap at the display's own rate (within a hundredth of its period) is
+// kept by the display instead, as PaceByDisplay keeps it: one pass a refresh, started late.
+// 0 takes the cap away.
 void LimitFrameRate(int framesPerSecond);
 
 // From now on (when `on`) each pass also waits for the display to be ready for a new frame,
