@@ -11,8 +11,9 @@ The checks, each reported on its own line:
     entry in the installed programs, with the version, the publisher and the icon; the game,
     its pictures, the README and the licence in Program Files\\Quorvel; a Start-menu shortcut,
     and a second one that starts the game with --vsync
-  2 installing the same installer again changes no file's bytes; the rebuilt one of the same
-    version replaces it in place; the older one is refused and changes nothing
+  2 installing the same installer again changes no file's bytes (but for the file-system times
+    a shortcut caches of its target); the rebuilt one of the same version replaces it in
+    place; the older one is refused and changes nothing
   3 the installed quorvel.exe plays a timed demo to its summary
   4 the entry's own uninstall command (msiexec /x{product code} /qn) leaves no file of the
     game in the prefix: not in Program Files, not in the Start menu, not the icon
@@ -96,6 +97,25 @@ def program_folder(prefix):
     return prefix / "drive_c" / "Program Files" / "Quorvel"
 
 
+# A shortcut caches what it found of its target's file system as it was saved: the target's
+# times in its header (bytes 0x1C to 0x33) and, in the items of its ID list, the sizes and times
+# of the target and of each folder on its way. Installing again moves those times, so a
+# shortcut is compared by the rest: where it points, with which arguments and icon.
+HEADER_SIZE = 0x4C
+HEADER_TIMES = slice(0x1C, 0x34)
+HAS_ID_LIST = 0x1
+
+
+def without_cached_target(path, data):
+    if data is None or not path.lower().endswith(".lnk"):
+        return data
+    flags = int.from_bytes(data[0x14:0x18], "little")
+    rest = HEADER_SIZE
+    if flags & HAS_ID_LIST:
+        rest += 2 + int.from_bytes(data[HEADER_SIZE:HEADER_SIZE + 2], "little")
+    return data[:HEADER_TIMES.start] + data[HEADER_TIMES.stop:HEADER_SIZE] + data[rest:]
+
+
 def files_of_game(prefix):
     """Every path in the prefix whose name mentions the game, with a file's bytes."""
     return {str(path.relative_to(prefix)): path.read_bytes() if path.is_file() else None
@@ -132,7 +152,8 @@ def check_reinstalls(loader, prefix, older, current, rebuilt, version):
     check(the_entry(loader, version)[0] == code, "installing the same one again changed the entry")
     after = files_of_game(prefix)
     changed = sorted(path for path in before.keys() | after.keys()
-                     if before.get(path) != after.get(path))
+                     if without_cached_target(path, before.get(path))
+                     != without_cached_target(path, after.get(path)))
     check(not changed, f"installing the same one again changed {changed}")
     check(msiexec(loader, "/i", windows_path(rebuilt)) == 0, "the rebuilt installer failed")
     new_code, _ = the_entry(loader, version)
