@@ -20,6 +20,9 @@ The checks, at each scale, each reported on its own line (kwin_test's, with the 
     places the window itself, and at 1.5 it may put it half a device pixel off (an odd
     number of units from the work area's edge): it then shows smoothed and is not read, only
     seen to come and close (a line starting with # says so)
+  8 at scale 1, uncapped: the game commits no more frames than the shell paints (mutter copies
+    each frame as it comes, and a frame every pass, over a thousand a second, left it all but
+    no time to paint), and the shell paints while the game plays
 Scale 2 is GNOME's default, in device pixels; 1.5 takes mutter's fractional scales feature.
 The game is capped at 10 frames a second (at 5 at scale 2, where a screenshot takes seconds)
 so that the ball cannot roll past the mark between two readings. Nothing waits a time worked
@@ -29,8 +32,10 @@ test starts is ended when it ends.
 
 import argparse
 import os
+import re
 import sys
 import tempfile
+import time
 from fractions import Fraction
 from pathlib import Path
 
@@ -125,6 +130,40 @@ def check_message_window(desktop, shell, executable, environment):
                                     "Escape, status 1, the file named first on standard error")
 
 
+# The shell's paints, counted from the first evaluation on.
+PAINTS = """
+if (!global._quorvelPaints) {
+  global._quorvelPaints = {count: 0};
+  global.stage.connect('after-paint', () => global._quorvelPaints.count++);
+}
+global._quorvelPaints.count"""
+UNCAPPED_SECONDS = 4
+# A window the shell has not painted yet gets no callbacks: the game then commits ten frames a
+# second at most.
+UNANSWERED_FRAMES_A_SECOND = 10
+
+
+def check_uncapped(desktop, shell, executable, environment):
+    first = shell.eval(PAINTS)
+    started = time.monotonic()
+    game = x11.start_game(executable, env=dict(environment, QUORVEL_DEBUG_PRESENT="1"))
+    window_covers_work_area(shell)(game)
+    time.sleep(UNCAPPED_SECONDS)
+    desktop.tap("Escape")
+    status = x11.exit_status_within(game, x11.WAIT_SECONDS)
+    seconds = time.monotonic() - started
+    paints = shell.eval(PAINTS) - first
+    told = game.stderr.read()
+    counts = re.search(r"present: (\d+) presented", told)
+    check(status == 0 and counts, f"uncapped: the game ended with {status}: {told!r}")
+    presented = int(counts.group(1))
+    what = f"{presented} frames committed and {paints} painted by the shell in {seconds:.1f} s"
+    # Each paint answers one commit; its callback may come after the next paint has begun.
+    check(paints > 0 and presented <= 2 * paints + UNANSWERED_FRAMES_A_SECOND * seconds,
+          f"uncapped: {what}")
+    passed(desktop.output_scale, 8, f"uncapped: {what}")
+
+
 def run_at_scale(scale, size, fps, options, programs, folder):
     """The checks at one monitor scale, in a shell of their own."""
     environment = dict(os.environ, SDL_VIDEODRIVER="wayland")
@@ -139,6 +178,10 @@ def run_at_scale(scale, size, fps, options, programs, folder):
         x11.attempt(guarded(check_message_window, GnomeError), desktop, shell,
                     options.quorvel, environment)
         shell.check_running()
+        if scale == 1:
+            x11.attempt(guarded(check_uncapped, GnomeError), desktop, shell, options.quorvel,
+                        environment)
+            shell.check_running()
 
 
 def main():

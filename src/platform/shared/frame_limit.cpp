@@ -131,6 +131,10 @@ void PaceByDisplay(bool on) {
   refreshClock.reset();
 }
 
+bool PassesFollowDisplay() {
+  return pacedByDisplay || CapAtDisplayRate();
+}
+
 void FramePresented() {
   slotOwed = true;
   if (lateStart) {

@@ -34,6 +34,10 @@ struct DisplayPacingCounts {
 };
 DisplayPacingCounts DisplayPacing();
 
+// Whether each pass waits for the display before it draws (PaceByDisplay, or a cap at the
+// display's own rate), so that its frame is presented at the moment the display allows.
+bool PassesFollowDisplay();
+
 // Called by picMain.Refresh once its frame is presented: the next pass has a slot to wait for.
 void FramePresented();
 

@@ -50,6 +50,11 @@ class Pacing {
     wl_callback_add_listener(callback_, &Listener, this);
   }
 
+  bool FrameTaken() {
+    wl_display_dispatch_queue_pending(display_, queue_);
+    return callback_ == nullptr;
+  }
+
   // The compositor's time of the last callback awaited, in milliseconds of its clock (the
   // monotonic clock, cut to 32 bits), once one has come.
   std::optional<std::uint32_t> DoneAt() const { return doneAt_; }
@@ -125,6 +130,10 @@ void BeforeCommit(wl_surface* surface) {
 
 bool Await(std::chrono::steady_clock::time_point deadline) {
   return !pacing || pacing->Await(deadline);
+}
+
+bool FrameTaken() {
+  return !pacing || pacing->FrameTaken();
 }
 
 std::optional<std::chrono::steady_clock::time_point> SignalTime() {

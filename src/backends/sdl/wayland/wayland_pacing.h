@@ -1,7 +1,7 @@
-// Pacing by the display on Wayland (--vsync): each commit asks for the surface's frame
-// callback, the compositor's word that it is a good time to draw the next frame, and the next
-// present waits for it. Over an event queue of its own on SDL's display, beside SDL's, which
-// brings the input on the same connection.
+// The frame callbacks on Wayland: each commit asks for the surface's frame callback, the
+// compositor's word that it is a good time to draw the next frame. Paced by the display
+// (--vsync), the next pass waits for it; unpaced, the next commit does. Over an event queue of its
+// own on SDL's display, beside SDL's, which brings the input on the same connection.
 #pragma once
 
 #include <chrono>
@@ -24,6 +24,10 @@ void BeforeCommit(wl_surface* surface);
 // until SDL has events to pump or `deadline` has passed (false). A hidden or covered window
 // gets no callbacks, hence the deadline.
 bool Await(std::chrono::steady_clock::time_point deadline);
+
+// Whether the callback asked for with the last commit has come, or none is awaited, by the
+// events already read (SDL's pump reads them): the compositor has taken up that frame.
+bool FrameTaken();
 
 // When the compositor sent the last callback awaited, by its own stamp (whole milliseconds of
 // the monotonic clock); none before the first.

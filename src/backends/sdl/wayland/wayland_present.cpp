@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "backend.h"
+#include "frame_limit.h"
 #include "raster.h"
 #include "wayland_buffer.h"
 #include "wayland_connection.h"
@@ -25,14 +27,27 @@ namespace wayland_present {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t MostBuffers = 3;
 constexpr std::int32_t Whole = WholeScale;
+
+// A compositor may copy each frame as it is committed and let the buffer go at once (mutter
+// does), so the buffers being held never slows an unpaced game down, and a frame committed
+// every pass, a thousand or more a second, can take the compositor all its time: mutter then
+// hardly paints at all. So a new frame is committed only once the compositor has called back
+// for the last, and, where the passes do not wait for the display themselves, late in the
+// refresh: from its deadline less twice the time between passes and this safety.
+constexpr auto CommitSafety = std::chrono::microseconds(1500);
+// A hidden window gets no callbacks: then a frame at most this often.
+constexpr auto LongestHold = std::chrono::milliseconds(100);
 
 // What the presents did, told on request when the window closes: how often a pass found every
 // buffer held, and how often the image had to move to another buffer.
 struct Counts {
   std::uint64_t presented = 0;
   std::uint64_t skipped = 0;
+  std::uint64_t heldBack = 0;  // until the compositor took up the last frame, or late enough
   std::uint64_t moves = 0;
   std::uint64_t buffersMade = 0;
 };
@@ -107,6 +122,13 @@ class Presenter {
   void Present(std::int32_t hdc, const raster::ReadOnlyView& view, int windowWidth,
                int windowHeight, int scale) {
     ReadWithoutWaiting();
+    const Clock::time_point now = Clock::now();
+    const Clock::duration sincePass = now - lastPresent_;
+    lastPresent_ = now;
+    if (!CompositorReady(now, sincePass)) {
+      ++counts_.heldBack;
+      return;
+    }
     const Layout layout =
         LayoutFor(view, windowWidth, windowHeight, scale, overlay_ ? 1 : connection_.OutputScale());
     if (layout.inPlace) {
@@ -114,6 +136,22 @@ class Presenter {
     } else {
       PresentZoomed(view, layout, scale);
     }
+  }
+
+  bool CompositorReady(Clock::time_point now, Clock::duration sincePass) const {
+    if (!wayland_pacing::FrameTaken()) {
+      return now - lastCommit_ >= LongestHold;
+    }
+    if (PassesFollowDisplay()) {
+      return true;
+    }
+    const auto signal = wayland_pacing::SignalTime();
+    const auto period = DisplayRefreshPeriod();
+    if (!signal || !period) {
+      return true;
+    }
+    const Clock::duration margin = std::min<Clock::duration>(2 * sincePass + CommitSafety, *period);
+    return now >= *signal + *period - margin;
   }
 
   // The store's pixels back in memory of its own.
@@ -195,6 +233,7 @@ class Presenter {
   }
 
   void Committed(ShmBuffer& buffer) {
+    lastCommit_ = Clock::now();
     buffer.MarkHeld();
     wl_display_flush(connection_.Display());
     ++counts_.presented;
@@ -229,6 +268,8 @@ class Presenter {
   std::array<std::unique_ptr<ShmBuffer>, MostBuffers> buffers_;
   std::int32_t host_ = 0;            // the surface whose store lives in hostBuffer_, or 0
   ShmBuffer* hostBuffer_ = nullptr;  // where that store's pixels are
+  Clock::time_point lastPresent_{};  // the last pass's present, committed or not
+  Clock::time_point lastCommit_{};
   Counts counts_;
 };
 
@@ -269,6 +310,8 @@ std::string Open(SDL_Window* window) {
   }
   presenter = std::make_unique<Presenter>(*connection, info.info.wl.surface);
   reportedScale = presenter->ScaleIn120ths();
+  // Every commit asks for its frame callback, so that the next frame waits for the compositor.
+  wayland_pacing::Begin(window);
   return {};
 }
 
@@ -315,7 +358,8 @@ void Close() {
   if (presenter && DebugAsked()) {
     const Counts counts = presenter->TheCounts();
     std::cerr << "present: " << counts.presented << " presented, " << counts.skipped
-              << " skipped with every buffer held, " << counts.moves << " moves, "
+              << " skipped with every buffer held, " << counts.heldBack
+              << " held back for the compositor, " << counts.moves << " moves, "
               << counts.buffersMade << " buffers made" << std::endl;
   }
   presenter.reset();
