@@ -181,6 +181,9 @@ def start_x_server(*options, size=(SCREEN_WIDTH, SCREEN_HEIGHT), depth=24):
     return f":{number}"
 
 
+TREE_TRIES = 5
+
+
 def run(*command):
     result = subprocess.run(command, capture_output=True, text=True)
     check(result.returncode == 0,
@@ -224,11 +227,26 @@ def exit_status_within(process, seconds):
 
 # ---------------------------------------------------------------- windows
 
+def window_tree(framed):
+    """xwininfo's listing of the root's windows, or of the whole tree when framed. A window that
+    goes while xwininfo walks the tree (a window manager's frame, a closing dock) makes it fail
+    with BadWindow or BadDrawable: it is asked again."""
+    command = ["xwininfo", "-root", "-tree" if framed else "-children"]
+    for _ in range(TREE_TRIES):
+        result = subprocess.run(command, capture_output=True, text=True)
+        if result.returncode == 0:
+            return result.stdout
+        if "Bad Window" not in result.stderr and "Bad Drawable" not in result.stderr:
+            break
+    check(False, f"{' '.join(command)} failed with status {result.returncode}: "
+                 f"{result.stderr.strip()}")
+
+
 def windows_named(title, framed=False):
     """Ids of the top-level windows with this title; framed, those a window manager has put in
     frames of its own too."""
     pattern = re.compile(r'^\s*(0x[0-9a-f]+) "(.*)":')
-    listing = run("xwininfo", "-root", "-tree" if framed else "-children")
+    listing = window_tree(framed)
     matches = (pattern.match(line) for line in listing.splitlines())
     return [match.group(1) for match in matches if match and match.group(2) == title]
 
