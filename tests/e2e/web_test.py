@@ -619,6 +619,12 @@ def check_in_a_frame(browser, site, site_folder, folder):
         outer_url = outer.url("outer.html").replace("//127.0.0.1:", "//localhost:")
         page.navigate(outer_url + "#" + quote(site.url("index.html")))
         frame = page.frame(site.url("index.html"))
+        if frame is None:
+            # Firefox over BiDi now and then never reports the frame's navigation (one clean
+            # room in three): the outer page is loaded once more, with a new frame.
+            print("# the game's frame was not reported: the outer page loads again", flush=True)
+            page.navigate(outer_url + "#" + quote(site.url("index.html")))
+            frame = page.frame(site.url("index.html"))
         check(frame is not None, "the game's frame was not found")
         check(wait_for(lambda: state(frame) == "running"
                        and frame.evaluate("document.getElementById('canvas').width") == 800),
