@@ -620,10 +620,10 @@ def check_in_a_frame(browser, site, site_folder, folder):
         page.navigate(outer_url + "#" + quote(site.url("index.html")))
         frame = page.frame(site.url("index.html"))
         if frame is None:
-            # Firefox over BiDi now and then never reports the frame's navigation (one clean
-            # room in three): the outer page is loaded once more, with a new frame.
+            # Firefox over BiDi now and then never reports the frame's navigation: the outer
+            # page is loaded once more (another address, so a new document), with a new frame.
             print("# the game's frame was not reported: the outer page loads again", flush=True)
-            page.navigate(outer_url + "#" + quote(site.url("index.html")))
+            page.navigate(outer_url + "?again#" + quote(site.url("index.html")))
             frame = page.frame(site.url("index.html"))
         check(frame is not None, "the game's frame was not found")
         check(wait_for(lambda: state(frame) == "running"
