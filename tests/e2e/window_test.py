@@ -181,9 +181,6 @@ def start_x_server(*options, size=(SCREEN_WIDTH, SCREEN_HEIGHT), depth=24):
     return f":{number}"
 
 
-TREE_TRIES = 5
-
-
 def run(*command):
     result = subprocess.run(command, capture_output=True, text=True)
     check(result.returncode == 0,
@@ -226,6 +223,9 @@ def exit_status_within(process, seconds):
 
 
 # ---------------------------------------------------------------- windows
+
+TREE_TRIES = 5
+
 
 def window_tree(framed):
     """xwininfo's listing of the root's windows, or of the whole tree when framed. A window that

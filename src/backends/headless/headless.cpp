@@ -128,7 +128,7 @@ DisplayPace BeginDisplayWait() {
   if (State().displayWaitObserver != nullptr) {
     State().displayWaitObserver();
   }
-  return {.followed = false, .period = State().refreshPeriod};
+  return {.followed = false, .period = DisplayRefreshPeriod()};
 }
 
 std::optional<std::chrono::nanoseconds> DisplayRefreshPeriod() {

@@ -111,9 +111,7 @@ bool CapAtDisplayRate() {
   if (!period) {
     return false;
   }
-  const FramePacer::Time interval = cap->Interval();
-  const FramePacer::Time apart = *period > interval ? *period - interval : interval - *period;
-  return apart * CapNearRefreshParts <= *period;
+  return std::chrono::abs(*period - cap->Interval()) * CapNearRefreshParts <= *period;
 }
 
 }  // namespace
