@@ -15,8 +15,10 @@ The checks, each reported on its own line:
     SDL's message box on an X server with core fonts, and in the game's own window, read
     glyph by glyph, on one without them; SDL 3 draws its box with the server's built-in
     font, so under sdl2-compat the box shows on both
-  8 with --max-fps 30 the frame rate never reads above the cap (one pass more fits into the
-    measured second, which runs from a pass to the first pass 1000 ms later)
+  8 with --max-fps 30 the frame rate never reads more than two above the cap: the count takes
+    in the pass before the measured second, which runs from a pass to the first pass whose
+    whole-millisecond clock reads 1000 more, so a reading a fraction of a millisecond late at
+    its start lets one more pass in
   9 with --sdl-library-path DIR, a folder of sdl2-compat and SDL 3 (scripts/build-sdl2-compat.sh
     prints one), the game runs on those, as on current Fedora and Arch: both are in its
     memory, and no other SDL. DIR is the game's LD_LIBRARY_PATH; the tools keep the system's.
@@ -846,6 +848,7 @@ def check_close_request(executable, xdisplay):
 
 CAPPED_FPS = 30
 CAPPED_WATCH_SECONDS = 3  # the frame rate is read this long after it first shows
+CAPPED_COUNT_SLACK = 2  # passes the count may show above the cap, as item 8 explains
 
 
 def check_frame_cap(executable):
@@ -861,7 +864,7 @@ def check_frame_cap(executable):
     while time.monotonic() < deadline:
         readings.add(frame_rate_shown(glyphs) or first)
     rates = sorted(int(text.split()[-1]) for text in readings)
-    check(rates[-1] <= CAPPED_FPS + 1,
+    check(rates[-1] <= CAPPED_FPS + CAPPED_COUNT_SLACK,
           f"--max-fps {CAPPED_FPS}: the frame rate read {rates}, above the cap")
     run("xdotool", "key", "Escape")
     status = exit_status_within(game, WAIT_SECONDS)
