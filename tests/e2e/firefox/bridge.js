@@ -38,15 +38,27 @@ function answerWithin(promise, ms) {
 }
 
 // The frame of `page` whose address starts with `url`, or the page's main frame.
-function frameOf(page, url) {
+async function frameOf(page, url) {
   if (!url) {
     return page.mainFrame();
   }
-  const frame = page.frames().find((candidate) => candidate.url().startsWith(url));
-  if (!frame) {
-    throw new Error("no frame at " + url + " among " + page.frames().map((f) => f.url()));
+  const frames = page.frames();
+  const known = frames.find((candidate) => candidate.url().startsWith(url));
+  if (known) {
+    return known;
   }
-  return frame;
+  // Firefox over BiDi now and then misses a frame's navigation, and the frame keeps its old
+  // address here: each frame is asked where it is.
+  for (const candidate of frames.filter((frame) => frame !== page.mainFrame())) {
+    const href = await answerWithin(
+      candidate.evaluate(() => location.href),
+      FrameAnswerMs,
+    ).catch(() => "");
+    if (href.startsWith(url)) {
+      return candidate;
+    }
+  }
+  throw new Error("no frame at " + url + " among " + frames.map((f) => f.url()));
 }
 
 async function open(browser, command) {
@@ -76,7 +88,7 @@ async function open(browser, command) {
 const commands = {
   open: open,
   evaluate: async (browser, command) => {
-    const frame = frameOf(pages.get(command.page), command.frame);
+    const frame = await frameOf(pages.get(command.page), command.frame);
     const evaluated = frame.evaluate(command.expression);
     // A frame that is still being replaced by its next document may never answer, and the
     // tests poll frames: such a call fails after a while, so that the next poll asks again.
@@ -107,7 +119,7 @@ const commands = {
     return await pages.get(command.page).screenshot({ encoding: "base64" });
   },
   pickFiles: async (browser, command) => {
-    const input = await frameOf(pages.get(command.page)).$(command.selector);
+    const input = await (await frameOf(pages.get(command.page))).$(command.selector);
     await input.uploadFile(...command.files);
   },
   close: async (browser, command) => {
