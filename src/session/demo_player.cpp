@@ -112,7 +112,7 @@ void DemoPlayer::Finish(const std::string& ending) {
       name_.c_str(), static_cast<long long>(times_.Count()), seconds, rate,
       Milliseconds(times_.QuantileMicroseconds(0.5)),
       Milliseconds(times_.QuantileMicroseconds(0.99)), Milliseconds(times_.WorstMicroseconds()),
-      steps, why.c_str(), static_cast<int>(DisplayScale()));
+      steps, why.c_str(), static_cast<int>(ShownScale()));
   OutputFile::StandardOutput().Flush();
   if (plot_) {
     plot_->Write(FramePlotSvg(*columns_, times_, PlotTitle(), clockStep));
@@ -124,6 +124,6 @@ std::string DemoPlayer::PlotTitle() const {
   // The script's file name without its folders, which say where a run was made, not what.
   const std::string file = name_.substr(name_.find_last_of("/\\") + 1);
   return file + ", " + std::string(BackendName()) + ", " + std::to_string(schedule_.startWidth) +
-         " x " + std::to_string(schedule_.startHeight) + ", scale " +
-         std::to_string(DisplayScale()) + ", Quorvel " + std::string(QuorvelVersion);
+         " x " + std::to_string(schedule_.startHeight) + ", scale " + std::to_string(ShownScale()) +
+         ", Quorvel " + std::string(QuorvelVersion);
 }

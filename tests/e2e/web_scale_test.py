@@ -17,7 +17,7 @@ and 2: the screenshot is made of whole K x K blocks, and is quorvel-replay's las
 demo taken from the corner expected: cropped at the display scale from the top left, moved
 just enough to keep the ball and its crosshair (104 game pixels around the drawing area's
 centre) in sight, or shown whole at the largest scale up to the display scale at which it
-fits, black around it. Never stretched.
+fits, black around it. Never stretched. The demo's summary names the scale it was shown at.
 """
 
 import json
@@ -117,6 +117,9 @@ def shown_smaller(browser, site, tool, node, folder, viewport, ratio, scale, cor
         shown = page.evaluate("[document.getElementById('canvas').width,"
                               " document.getElementById('canvas').height]")
         check(shown == list(canvas), f"the canvas is {shown}, not {list(canvas)}")
+        summary = page.evaluate("quorvelPage.summary")
+        check(summary.endswith(f", scale {scale}"),
+              f"the summary does not end with the scale shown, {scale}: {summary!r}")
         screen = screenshot(page, device)
         differing = sampled_differences(screen, scale, expected)
         check(differing == 0, f"{differing} pixels of every {scale}th differ from "

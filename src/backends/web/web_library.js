@@ -249,7 +249,7 @@ mergeInto(LibraryManager.library, {
       QuorvelFit.shownScale = view.scale;
     }
     if (width === 0 || height === 0) {
-      return;
+      return view.scale;
     }
     if (!Module.quorvelContext) {
       Module.quorvelContext = canvas.getContext("2d", { alpha: false });
@@ -267,6 +267,7 @@ mergeInto(LibraryManager.library, {
       };
     }
     Module.quorvelContext.putImageData(Module.quorvelImage.image, view.x, view.y);
+    return view.scale;
   },
   quorvel_query_value: function (name, out, size) {
     const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));

@@ -25,9 +25,9 @@ std::int32_t quorvel_layout_serial();
 // per game pixel across and down. A frame of another size than the viewport's at `scale` (a
 // timed demo, a demo file) is shown whole at the largest scale up to `scale` at which it
 // fits, else at `scale`, cropped from the top left, moved only as far as keeps the ball's
-// view in sight; never stretched.
-void quorvel_put_frame(const std::uint8_t* rgba, std::int32_t width, std::int32_t height,
-                       std::int32_t scale);
+// view in sight; never stretched. Returns the scale it is shown at.
+std::int32_t quorvel_put_frame(const std::uint8_t* rgba, std::int32_t width, std::int32_t height,
+                               std::int32_t scale);
 
 // The value of the address's query parameter `name` written into `out` (at most `size`
 // bytes with the final NUL); returns its length, -1 when there is no such parameter, -2 when

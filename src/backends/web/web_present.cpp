@@ -36,8 +36,8 @@ void PresentDrawingArea() {
     const std::uint32_t* in = view.pixels + static_cast<std::ptrdiff_t>(row) * view.pitch;
     canvas::ToCanvasPixels({in, width}, canvasFrame.data() + static_cast<std::size_t>(row) * width);
   }
-  quorvel_put_frame(reinterpret_cast<const std::uint8_t*>(canvasFrame.data()), view.width,
-                    view.height, DisplayScale());
+  SetShownScale(quorvel_put_frame(reinterpret_cast<const std::uint8_t*>(canvasFrame.data()),
+                                  view.width, view.height, DisplayScale()));
 }
 
 // The page presents at the browser's pace already (requestAnimationFrame), so it has no

@@ -22,6 +22,7 @@ struct WindowEvents {
   std::int32_t clientHeight = 0;
   std::optional<PixelSize> scripted;  // the size a demo gives instead, while it plays
   std::int32_t scale = 1;             // screen pixels to a game pixel, across and down
+  std::int32_t shownScale = 0;        // the last frame's, where the backend tells it
 };
 
 // Rounded down, also left of or above the window, where a captured pointer may be.
@@ -88,6 +89,14 @@ void SetDisplayScale(std::int32_t scale) {
 
 std::int32_t DisplayScale() {
   return windowEvents.scale;
+}
+
+void SetShownScale(std::int32_t scale) {
+  windowEvents.shownScale = scale;
+}
+
+std::int32_t ShownScale() {
+  return windowEvents.shownScale > 0 ? windowEvents.shownScale : windowEvents.scale;
 }
 
 void DeliverShownSize(std::int32_t screenWidth, std::int32_t screenHeight) {

@@ -35,6 +35,11 @@ void ReleaseHeldKeys();
 void SetDisplayScale(std::int32_t scale);
 std::int32_t DisplayScale();
 
+// The scale the last frame was shown at, where a backend shows a frame too large for its
+// window whole at a smaller one than the display scale (the page does); else DisplayScale.
+void SetShownScale(std::int32_t scale);
+std::int32_t ShownScale();
+
 // Runs a MouseMove, remembering its position in drawing-area pixels.
 void DeliverMouseMove(const Event& move);
 
